@@ -1,0 +1,27 @@
+// SHA-256 of a file's bytes, as lower-case hex. The platform layer for content
+// hashes (audio records, model and alignment-model verification); on Linux it
+// sits on OpenSSL's EVP interface, which uses the processor's SHA extensions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace juce { class InputStream; class File; }
+
+namespace cvt::tunewright::platform
+{
+
+// Bytes are read in pages of this size: the whole file passes through once.
+inline constexpr std::size_t sha256ReadSize = 65536;
+
+// Hashes the stream until it is exhausted or a read returns <= 0 bytes.
+// Returns 64 lower-case hex digits, or an empty string when the digest could not be made.
+std::string sha256OfStream (juce::InputStream& stream);
+
+// Empty when the file cannot be opened.
+std::string sha256OfFile (const juce::File& file);
+
+std::string sha256OfBytes (const void* data, std::size_t size);
+
+} // namespace cvt::tunewright::platform

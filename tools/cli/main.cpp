@@ -1,0 +1,70 @@
+// tunewright-cli: the program's core without its window, for scripts and tests.
+#include "CliCommands.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace cvt::tunewright::cli
+{
+
+void printOut (const juce::String& text)
+{
+    std::cout << text.toStdString() << '\n';
+    std::cout.flush();
+}
+
+void printError (const juce::String& text)
+{
+    std::cerr << text.toStdString() << '\n';
+}
+
+namespace
+{
+struct Command
+{
+    const char* name;
+    const char* usage;
+    int (*run) (const juce::StringArray&);
+};
+
+constexpr Command commands[] = {
+    { "info", "info FILE                 audio file facts and waveform overview as JSON", runInfo },
+};
+
+void printUsage()
+{
+    juce::String text = "usage: tunewright-cli COMMAND [ARGS]\n\ncommands:\n";
+    for (const auto& command : commands)
+        text << "  " << command.usage << "\n";
+    printError (text.trimEnd());
+}
+} // namespace
+} // namespace cvt::tunewright::cli
+
+int main (int argc, char* argv[])
+{
+    using namespace cvt::tunewright::cli;
+    const juce::ScopedJuceInitialiser_GUI juce;  // message manager for JUCE's threads and timers
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h")
+    {
+        printUsage();
+        return args.isEmpty() ? exitUsage : exitOk;
+    }
+
+    for (const auto& command : commands)
+        if (args[0] == command.name)
+        {
+            args.remove (0);
+            return command.run (args);
+        }
+
+    printError ("Unknown command: " + args[0]);
+    printUsage();
+    return exitUsage;
+}
