@@ -36,7 +36,7 @@ apt_packages=(
   libgl-dev libgtk-3-dev libjpeg-dev libpng-dev libvorbis-dev libogg-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev zlib1g-dev
   # libraries of the program
-  librubberband-dev libpoppler-cpp-dev libssl-dev
+  librubberband-dev libpoppler-cpp-dev libssl-dev libmpg123-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # tools the tests and the GUI checks use
   sox libsox-fmt-all flac vorbis-tools lame espeak-ng

@@ -7,6 +7,8 @@
 namespace cvt::tunewright::cli
 {
 
+namespace
+{
 int runInfo (const juce::StringArray& args)
 {
     if (args.size() != 1)
@@ -50,4 +52,6 @@ int runInfo (const juce::StringArray& args)
     return exitOk;
 }
 
+const CommandRegistration registration { "info", "info FILE                 audio file facts and waveform overview as JSON", runInfo };
+} // namespace
 } // namespace cvt::tunewright::cli

@@ -3,6 +3,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace cvt::tunewright::cli
@@ -21,25 +22,32 @@ void printError (const juce::String& text)
 
 namespace
 {
-struct Command
+std::vector<Command>& commandTable()
 {
-    const char* name;
-    const char* usage;
-    int (*run) (const juce::StringArray&);
-};
-
-constexpr Command commands[] = {
-    { "info", "info FILE                 audio file facts and waveform overview as JSON", runInfo },
-};
+    static std::vector<Command> table;
+    return table;
+}
 
 void printUsage()
 {
     juce::String text = "usage: tunewright-cli COMMAND [ARGS]\n\ncommands:\n";
-    for (const auto& command : commands)
+    for (const auto& command : registeredCommands())
         text << "  " << command.usage << "\n";
     printError (text.trimEnd());
 }
 } // namespace
+
+CommandRegistration::CommandRegistration (const char* name, const char* usage, CommandFunction run)
+{
+    auto& table = commandTable();
+    table.push_back ({ name, usage, run });
+    std::sort (table.begin(), table.end(), [] (const Command& a, const Command& b) { return a.name < b.name; });
+}
+
+const std::vector<Command>& registeredCommands()
+{
+    return commandTable();
+}
 } // namespace cvt::tunewright::cli
 
 int main (int argc, char* argv[])
@@ -57,7 +65,7 @@ int main (int argc, char* argv[])
         return args.isEmpty() ? exitUsage : exitOk;
     }
 
-    for (const auto& command : commands)
+    for (const auto& command : registeredCommands())
         if (args[0] == command.name)
         {
             args.remove (0);
