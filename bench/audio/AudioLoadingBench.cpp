@@ -8,7 +8,6 @@
 #include "support/TestAudio.h"
 
 #include <benchmark/benchmark.h>
-#include <juce_events/juce_events.h>
 
 namespace cvt::tunewright
 {
@@ -113,12 +112,3 @@ BENCHMARK_CAPTURE (BM_ReadMonoRange, wav, false)->Unit (benchmark::kMillisecond)
 BENCHMARK_CAPTURE (BM_ReadMonoRange, flac, true)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
 } // namespace
 } // namespace cvt::tunewright
-
-int main (int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
