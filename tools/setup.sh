@@ -83,10 +83,11 @@ private_apt() {
     read -r uri keyring < <(debian_archive)
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
     {
+      echo "deb [signed-by=$keyring] $uri bookworm main"
       echo "deb [signed-by=$keyring] $uri trixie main"
       echo "deb [signed-by=$keyring] $uri sid main"
     } > "$apt_dir/sources.list"
-    log "updating the private package lists (trixie, sid)"
+    log "updating the private package lists (bookworm, trixie, sid)"
     apt-get "${apt_opts[@]}" update -qq >&2
     private_apt_ready=1
   fi
@@ -125,11 +126,7 @@ if [ ! -f "$juce/.ready" ]; then
   unpack_once "$(download_deb $JUCE_SUITE juce-modules-source)" "$juce"
   unpack_once "$(download_deb $JUCE_SUITE juce-modules-source-data)" "$juce"
   # trixie's juceaide needs a newer glibc; bookworm's serves for binary data.
-  bw="$deps/debs/bookworm"; mkdir -p "$bw"
-  if ! ls "$bw"/juce-modules-source_*.deb >/dev/null 2>&1; then
-    (cd "$bw" && apt-get -o APT::Sandbox::User=root download juce-modules-source >&2)
-  fi
-  tmp=$(mktemp -d); dpkg -x "$(ls "$bw"/juce-modules-source_*.deb | head -n1)" "$tmp"
+  tmp=$(mktemp -d); dpkg -x "$(download_deb bookworm juce-modules-source)" "$tmp"
   cp "$tmp/usr/lib/x86_64-linux-gnu/juce/juceaide" "$juce/usr/lib/x86_64-linux-gnu/juce/juceaide"; rm -rf "$tmp"
   cfgdir=$(ls -d "$juce"/usr/lib/x86_64-linux-gnu/cmake/JUCE-8.* | head -n1)
   grep -rl -e '/usr/lib/x86_64-linux-gnu' -e '/usr/share/juce' "$cfgdir" | while read -r f; do
