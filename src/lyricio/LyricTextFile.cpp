@@ -1,0 +1,154 @@
+// Lyric text file reading and writing; see LyricTextFile.h.
+#include "lyricio/LyricTextFile.h"
+
+#include "document/Utf8CodePoints.h"
+#include "lyricio/LyricFormats.h"
+#include "lyricio/TextEncoding.h"
+
+namespace cvt::tunewright::LyricTextFile
+{
+
+namespace
+{
+juce::String quoted (const juce::File& file)
+{
+    return "\"" + file.getFileName() + "\"";
+}
+
+juce::String megabytes (int64_t bytes)
+{
+    return juce::String (static_cast<double> (bytes) / (1024.0 * 1024.0), 1) + " MB";
+}
+
+// Lines with something on them; blank lines cost nothing to skip.
+size_t countNonBlankLines (std::string_view text)
+{
+    size_t count = 0;
+    bool lineHasText = false;
+    for (char c : text)
+    {
+        if (c == '\n' || c == '\r')
+        {
+            count += lineHasText ? 1 : 0;
+            lineHasText = false;
+        }
+        else if (c != ' ' && c != '\t' && c != '\v' && c != '\f')
+        {
+            lineHasText = true;
+        }
+    }
+    return count + (lineHasText ? 1 : 0);
+}
+
+juce::String tooManyLines (const juce::File& file)
+{
+    return "The lyric file " + quoted (file) + " has more than " + juce::String (static_cast<int> (maxLines))
+         + " lines, which is far more than any song has.";
+}
+} // namespace
+
+bool readText (const juce::File& file, juce::String& text, juce::String& error)
+{
+    text.clear();
+    if (! file.exists())
+    {
+        error = "Lyric file does not exist.";
+        return false;
+    }
+    if (! file.existsAsFile())
+    {
+        error = "Lyric file is not a regular file.";
+        return false;
+    }
+
+    const int64_t size = file.getSize();
+    if (size > maxFileBytes)
+    {
+        error = "The lyric file " + quoted (file) + " is too large (" + megabytes (size) + "); lyric files of up to "
+              + megabytes (maxFileBytes) + " can be imported.";
+        return false;
+    }
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+    {
+        error = "Could not read the lyric file " + quoted (file) + ".";
+        return false;
+    }
+    if (bytes.getSize() == 0)
+    {
+        error = "Text file is empty.";
+        return false;
+    }
+
+    auto decoded = decodeTextBytes ({ static_cast<const char*> (bytes.getData()), bytes.getSize() });
+    if (! decoded.isText)
+    {
+        error = "The file " + quoted (file) + " is not a text file, so no lyrics could be read from it.";
+        return false;
+    }
+    if (decoded.text.isEmpty())
+    {
+        error = "Text file is empty.";
+        return false;
+    }
+    text = std::move (decoded.text);
+    return true;
+}
+
+LyricImportResult importFile (const juce::File& file, double sampleRate, LyricFileFormat format)
+{
+    LyricImportResult result;
+    juce::String text;
+    if (! readText (file, text, result.errorMessage))
+        return result;
+
+    if (countNonBlankLines (utf8Bytes (text)) > maxLines)
+    {
+        result.errorMessage = tooManyLines (file);
+        return result;
+    }
+
+    result = LyricFormats::importFromText (text, sampleRate, format, file.getFileExtension());
+    // Several time tags on one LRC line make several lines.
+    if (result.lines.size() > maxLines)
+    {
+        result = {};
+        result.errorMessage = tooManyLines (file);
+        return result;
+    }
+    if (result.lines.empty())
+    {
+        result.success = false;
+        result.errorMessage = "Document " + quoted (file) + " contained no lyric lines.";
+    }
+    return result;
+}
+
+bool writeText (const juce::File& file, const juce::String& text, juce::String& error)
+{
+    std::string bytes;
+    const auto source = utf8Bytes (text);
+    bytes.reserve (source.size() + source.size() / 16);
+    for (char c : source)
+    {
+        if (c == '\n')
+            bytes += "\r\n";
+        else
+            bytes.push_back (c);
+    }
+
+    // Written beside the target and moved into place, so a failed write never
+    // leaves half a file where the user's lyrics were.
+    juce::TemporaryFile temporary (file);
+    const bool written = temporary.getFile().replaceWithData (bytes.data(), bytes.size())
+                      && temporary.overwriteTargetFileWithTemporary();
+    if (! written)
+    {
+        error = "Could not write lyric file: " + file.getFileName();
+        return false;
+    }
+    return true;
+}
+
+} // namespace cvt::tunewright::LyricTextFile
