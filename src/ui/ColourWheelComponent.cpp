@@ -51,9 +51,11 @@ juce::Image renderColourWheelImage (int side, float radius)
             // Pixel centres, so that the disc is symmetric about the image centre.
             const float dx = (float) i + 0.5f - half, dy = (float) j + 0.5f - half;
             const float d = std::hypot (dx, dy);
-            if (d > radius)
+            // The rim fades over the pixel the circle crosses: the fade is cut off
+            // only where it has reached zero, half a pixel beyond the radius.
+            const float alpha = juce::jlimit (0.0f, 1.0f, radius - d + 0.5f);
+            if (alpha <= 0.0f)
                 continue;
-            const float alpha = d < radius - 1.5f ? 1.0f : juce::jlimit (0.0f, 1.0f, radius - d + 0.5f);
             pixels.setPixelColour (i, j, juce::Colour::fromHSV (hueAtOffset (dx, dy), juce::jmin (d / radius, 1.0f),
                                                                 0.96f, alpha));
         }

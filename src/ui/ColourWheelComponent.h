@@ -51,7 +51,8 @@ private:
 
 // The wheel's pixels: a disc of the given radius centred in a side x side image,
 // hue by angle (clockwise from the right, as the screen's y axis points down),
-// saturation by distance, value 0.96, anti-aliased at the rim, transparent outside.
+// saturation by distance, value 0.96, anti-aliased over the pixel the rim crosses,
+// transparent outside.
 juce::Image renderColourWheelImage (int side, float radius);
 
 // The hue at a point seen from the wheel's centre, in [0, 1).

@@ -75,7 +75,8 @@ void drawSwatchButtonBackground (juce::Graphics& g, juce::Rectangle<float> bound
 void drawNeonButtonText (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& text,
                          const juce::Font& font, bool enabled)
 {
-    if (text.isEmpty() || bounds.isEmpty())
+    // A button too small to have a body gets no label either.
+    if (text.isEmpty() || bounds.getWidth() <= 2 || bounds.getHeight() <= 2)
         return;
     const int margin = juce::jmin (bounds.getWidth() / 6, 6);
     g.setFont (font);

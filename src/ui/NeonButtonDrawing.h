@@ -32,7 +32,8 @@ void drawNeonButtonBackground (juce::Graphics& g, juce::Rectangle<float> bounds,
 // A button without text (a colour swatch): filled with its own colour, white rim.
 void drawSwatchButtonBackground (juce::Graphics& g, juce::Rectangle<float> bounds, const NeonButtonState& state);
 
-// White label centred in the button, up to two lines, never squeezed sideways.
+// White label centred in the button, up to two lines, never squeezed sideways;
+// nothing when the button is too small to have a body.
 void drawNeonButtonText (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& text,
                          const juce::Font& font, bool enabled);
 
