@@ -1,0 +1,89 @@
+// Reads an audio record at a fractional frame position with Catmull-Rom cubic
+// interpolation, keeping the four taps of the last read so that consecutive
+// reads (the usual case: positions advance by about one frame) cost one new
+// frame instead of four. Used by the practice engine's mix reader on the audio
+// thread; allocation- and lock-free.
+#pragma once
+
+#include "audio/AudioFileData.h"
+
+#include <cmath>
+#include <limits>
+
+namespace cvt::tunewright
+{
+
+struct TapCache
+{
+    static constexpr int64_t none = std::numeric_limits<int64_t>::min();
+
+    int64_t first = none;  // frame index of tap 0 (the frame before the read position)
+    float left[4] {};
+    float right[4] {};
+
+    void invalidate() noexcept { first = none; }
+};
+
+// False, with 0, 0, when a frame the read needs is not cached yet (streamed
+// records); frames outside the file read as silence and succeed.
+inline bool readInterpolatedStereo (const AudioFileData& record, double position, TapCache& cache, float& outLeft,
+                                    float& outRight) noexcept
+{
+    const double floored = std::floor (position);
+    const auto i = (int64_t) floored;
+    const auto t = (float) (position - floored);
+
+    if (t == 0.0f)
+    {
+        // On a frame the cubic is that frame; the neighbours are not needed.
+        if (cache.first == i - 1)
+        {
+            outLeft = cache.left[1];
+            outRight = cache.right[1];
+            return true;
+        }
+        if (record.readSampleLockFree (i, outLeft, outRight))
+            return true;
+        outLeft = outRight = 0.0f;
+        return false;
+    }
+
+    const int64_t first = i - 1;
+    if (cache.first != first)
+    {
+        const int64_t shift = cache.first == TapCache::none ? 4 : first - cache.first;
+        int keep = 0;
+        if (shift > 0 && shift < 4)
+        {
+            keep = 4 - (int) shift;
+            for (int k = 0; k < keep; ++k)
+            {
+                cache.left[k] = cache.left[k + shift];
+                cache.right[k] = cache.right[k + shift];
+            }
+        }
+        for (int k = keep; k < 4; ++k)
+        {
+            if (! record.readSampleLockFree (first + k, cache.left[k], cache.right[k]))
+            {
+                cache.invalidate();
+                outLeft = outRight = 0.0f;
+                return false;
+            }
+        }
+        cache.first = first;
+    }
+
+    const auto cubic = [t] (const float* y)
+    {
+        const float c1 = 0.5f * (y[2] - y[0]);
+        const float c2 = y[0] - 2.5f * y[1] + 2.0f * y[2] - 0.5f * y[3];
+        const float c3 = 0.5f * (y[3] - y[0]) + 1.5f * (y[1] - y[2]);
+        return y[1] + t * (c1 + t * (c2 + t * c3));
+    };
+    outLeft = cubic (cache.left);
+    outRight = cubic (cache.right);
+    return true;
+}
+
+} // namespace cvt::tunewright

@@ -1,0 +1,78 @@
+// Reads one stereo frame of what plays at a song position: the song itself, or
+// the sum of the audible stems, each mapped onto the song's time axis (own rate,
+// own offset) and scaled by its gain. Two read lanes keep separate tap caches so
+// that the loop crossfade can read two places at once. Audio thread, used by
+// SourceRenderer; allocation- and lock-free.
+#pragma once
+
+#include "audio/CubicTapReader.h"
+#include "audio/StemSet.h"
+
+#include <array>
+
+namespace cvt::tunewright
+{
+
+// The sources of one block, gathered by the engine from its audio-side state.
+struct MixSources
+{
+    struct Stem
+    {
+        const AudioFileData* audio = nullptr;
+        float gain = 1.0f;
+        double ratio = 1.0;       // stem samples per song sample
+        double offset = 0.0;      // song samples
+        int64_t length = 0;       // stem samples
+    };
+
+    const AudioFileData* song = nullptr;
+    bool stemsMode = false;
+    int stemCount = 0;                        // audible stems, in stems mode
+    std::array<Stem, stemSlotCount> stems {};
+};
+
+class MixReader
+{
+public:
+    static constexpr int laneCount = 2;
+
+    void invalidate() noexcept
+    {
+        for (auto& lane : caches)
+            for (auto& cache : lane)
+                cache.invalidate();
+    }
+
+    // False (with silence) when any frame needed is not cached yet.
+    bool read (const MixSources& sources, double songPosition, int lane, float& left, float& right) noexcept
+    {
+        auto& cache = caches[(size_t) lane];
+        if (! sources.stemsMode)
+            return readInterpolatedStereo (*sources.song, songPosition, cache[0], left, right);
+
+        float sumLeft = 0.0f, sumRight = 0.0f;
+        for (int k = 0; k < sources.stemCount; ++k)
+        {
+            const auto& stem = sources.stems[(size_t) k];
+            const double at = stem.ratio * (songPosition - stem.offset);
+            if (at < 0.0 || at >= (double) stem.length)
+                continue;
+            float l = 0.0f, r = 0.0f;
+            if (! readInterpolatedStereo (*stem.audio, at, cache[(size_t) k], l, r))
+            {
+                left = right = 0.0f;
+                return false;
+            }
+            sumLeft += stem.gain * l;
+            sumRight += stem.gain * r;
+        }
+        left = sumLeft;
+        right = sumRight;
+        return true;
+    }
+
+private:
+    std::array<std::array<TapCache, stemSlotCount>, laneCount> caches {};
+};
+
+} // namespace cvt::tunewright

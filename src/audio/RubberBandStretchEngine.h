@@ -1,0 +1,114 @@
+// The program's time-stretcher: an adapter that gives Rubber Band's R3 engine
+// (real-time mode) the "consume m input frames, write exactly n output frames"
+// contract of ITimeStretchEngine. Owned by the PracticeEngine; tests and the
+// engine benchmark also drive it directly.
+//
+// Rubber Band works push/pull with output in hop-sized chunks. The adapter pads
+// the start of every run with silence and drops the matching start delay, keeps
+// the aligned output in a FIFO, and starts playing from the FIFO once it holds a
+// block plus a guard of one large hop, so that it never runs dry. A slow
+// correction of the time ratio keeps the FIFO level from drifting.
+#pragma once
+
+#include "audio/TimeStretchEngine.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace RubberBand
+{
+class RubberBandStretcher;
+}
+
+namespace cvt::tunewright
+{
+
+class RubberBandStretchEngine final : public ITimeStretchEngine
+{
+public:
+    // The standard window sounds best; the short window costs about a third of
+    // the CPU and has less latency.
+    enum class Window
+    {
+        standard,
+        shortWindow
+    };
+
+    explicit RubberBandStretchEngine (Window window = Window::shortWindow);
+    ~RubberBandStretchEngine() override;
+
+    void prepare (int32_t channelCount, double sampleRate) override;
+    void reset() override;
+    void process (const float* const* inputs, int32_t inputFrames, float* const* outputs,
+                  int32_t outputFrames) override;
+    int32_t inputLatencySamples() const override;
+    int32_t outputLatencySamples() const override;
+    const char* backendName() const override;
+
+    // For tests: output frames that had to be filled with silence after the run
+    // started playing (0 when the FIFO never ran dry).
+    int64_t underrunFrames() const noexcept { return underruns; }
+
+    // For tests and the processor's diagnostics: the input frame (counted from the
+    // first frame after the last reset) that the first frame of the last output
+    // block came from; negative while the run still plays its leading silence.
+    double sourceFrameOfLastBlock() const noexcept { return lastBlockSource; }
+
+private:
+    static constexpr int maxChannels = 2;
+    static constexpr int feedChunk = 2048;
+    static constexpr int fifoCapacity = 32768;
+    static constexpr int mapCapacity = 128;
+
+    struct MapPoint
+    {
+        int64_t output = 0;  // aligned output frame index
+        int64_t input = 0;   // input frame it came from
+    };
+
+    void startRun (double ratio);
+    void feed (const float* const* inputs, int frames, bool silence);
+    void retrieveAvailable();
+    void recordMapPoint();
+    double sourceOfOutputFrame (int64_t alignedIndex, double speed) const noexcept;
+    void deliver (float* const* outputs, int frames);
+
+    const Window window;
+    std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
+    int channels = 2;
+    double rate = 44100.0;
+    int windowSourceSize = 0;
+    int startPad = 0;
+    int startDelay = 0;
+    int guardFrames = 0;
+    int centreOffset = 0;
+
+    std::array<std::vector<float>, maxChannels> fifo;
+    std::array<std::vector<float>, maxChannels> discard;
+    std::vector<float> silence;
+    int fifoRead = 0;
+    int fifoCount = 0;
+
+    std::array<MapPoint, mapCapacity> map {};
+    int mapWrite = 0;
+    int mapCount = 0;
+
+    bool runStarted = false;
+    bool delivering = false;
+    int64_t paddedInputFed = 0;     // including the start pad
+    int64_t inputFed = 0;           // real input frames since reset
+    int64_t consumedInput = 0;      // real input index of the next analysis frame's centre
+    int64_t dropRemaining = 0;      // start-delay frames still to be dropped
+    int64_t alignedRetrieved = 0;   // aligned frames taken from the stretcher
+    int64_t alignedDelivered = 0;   // aligned frames handed out (FIFO head index)
+    double currentSpeed = 1.0;
+    double averageLevel = 0.0;
+    double ratioCorrection = 1.0;
+    int64_t underruns = 0;
+    double lastBlockSource = 0.0;
+    int32_t lastInputLatency = 0;
+    int32_t lastOutputLatency = 0;
+};
+
+} // namespace cvt::tunewright

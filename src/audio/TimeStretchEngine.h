@@ -1,0 +1,36 @@
+// The interface of a time-stretcher that changes speed without changing pitch.
+// The practice engine owns one and drives it from the audio thread; tests drive
+// it directly. RubberBandStretchEngine is the implementation the program uses.
+#pragma once
+
+#include <cstdint>
+
+namespace cvt::tunewright
+{
+
+class ITimeStretchEngine
+{
+public:
+    virtual ~ITimeStretchEngine() = default;
+
+    // Not on the audio thread while blocks are processed: may allocate.
+    virtual void prepare (int32_t channelCount, double sampleRate) = 0;
+
+    // Forgets all history, as after a jump of the play position. Real-time safe.
+    virtual void reset() = 0;
+
+    // Consumes every one of `inputFrames` input frames and writes exactly
+    // `outputFrames` frames; the ratio of the two is the playback speed. Real-time
+    // safe: never allocates, locks or blocks.
+    virtual void process (const float* const* inputs, int32_t inputFrames, float* const* outputs,
+                          int32_t outputFrames) = 0;
+
+    // Together the delay between the newest input frame and the output frame
+    // written last: input frames plus output frames. Valid after each process().
+    virtual int32_t inputLatencySamples() const = 0;
+    virtual int32_t outputLatencySamples() const = 0;
+
+    virtual const char* backendName() const = 0;
+};
+
+} // namespace cvt::tunewright
