@@ -143,18 +143,23 @@ void RubberBandStretchEngine::retrieveAvailable()
     }
 }
 
+int64_t RubberBandStretchEngine::nextCentreOutputIndex() const noexcept
+{
+    return alignedRetrieved + startDelay - dropRemaining - centreOffset;
+}
+
 void RubberBandStretchEngine::recordMapPoint()
 {
-    // After process() and a full retrieve, the stretcher holds less than one window
-    // of input, and the next analysis frame is centred on the input frame at
-    // (padded input consumed) - pad + window / 2, which is the consumed count itself
-    // since the pad is half the window. That frame's output is centred start-delay
-    // frames after the last emitted frame, i.e. at aligned index alignedRetrieved +
-    // start delay, counted over all emitted frames including the dropped ones.
+    // After process() and a full retrieve the stretcher holds less than one window
+    // of input (window minus the frames still required). R3 centres its next
+    // analysis frame half its longest FFT into that window and synthesises it
+    // half the longest FFT after the frames emitted so far. Since the start pad
+    // and the dropped start delay are each half the window, both centres lie
+    // `centreOffset` frames before the consumed and the emitted counts.
     const int64_t required = (int64_t) stretcher->getSamplesRequired();
     const int64_t held = windowSourceSize - required;
     consumedInput = paddedInputFed - held + windowSourceSize / 2 - startPad - centreOffset;
-    const MapPoint point { alignedRetrieved + startDelay - dropRemaining - centreOffset, consumedInput };
+    const MapPoint point { nextCentreOutputIndex(), consumedInput };
     if (mapCount > 0 && map[(size_t) ((mapWrite + mapCapacity - 1) % mapCapacity)].output == point.output)
         return;
     map[(size_t) mapWrite] = point;
@@ -257,7 +262,7 @@ void RubberBandStretchEngine::process (const float* const* inputs, int32_t input
 
     lastBlockSource = sourceOfOutputFrame (firstAligned, currentSpeed);
     lastInputLatency = (int32_t) (inputFed - consumedInput);
-    lastOutputLatency = (int32_t) (alignedRetrieved + startDelay - dropRemaining - firstAligned);
+    lastOutputLatency = (int32_t) (nextCentreOutputIndex() - firstAligned);
 }
 
 int32_t RubberBandStretchEngine::inputLatencySamples() const

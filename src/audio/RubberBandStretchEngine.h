@@ -70,6 +70,7 @@ private:
     void startRun (double ratio);
     void feed (const float* const* inputs, int frames, bool silence);
     void retrieveAvailable();
+    int64_t nextCentreOutputIndex() const noexcept;
     void recordMapPoint();
     double sourceOfOutputFrame (int64_t alignedIndex, double speed) const noexcept;
     void deliver (float* const* outputs, int frames);

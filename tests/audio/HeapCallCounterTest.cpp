@@ -1,0 +1,145 @@
+// Replaces the C heap entry points of the audio test program with counting
+// wrappers around glibc's own (__libc_*), and checks that the counts are real.
+#include "HeapCallCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <thread>
+
+extern "C"
+{
+void* __libc_malloc (size_t);
+void __libc_free (void*);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+}
+
+namespace cvt::tunewright::test
+{
+namespace
+{
+// Thread-local storage is touched only once the program's constructors run,
+// never during the dynamic loader's own start-up allocations.
+std::atomic<bool> counting { false };
+thread_local int64_t allocationsOnThread = 0;
+thread_local int64_t freesOnThread = 0;
+
+[[maybe_unused]] __attribute__ ((constructor)) void startCounting()
+{
+    counting.store (true);
+}
+
+inline void countAllocation() noexcept
+{
+    if (counting.load (std::memory_order_relaxed))
+        ++allocationsOnThread;
+}
+
+inline void countFree (void* p) noexcept
+{
+    if (p != nullptr && counting.load (std::memory_order_relaxed))
+        ++freesOnThread;
+}
+} // namespace
+
+HeapCalls heapCallsOnThisThread()
+{
+    return { allocationsOnThread, freesOnThread };
+}
+
+void resetHeapCallsOnThisThread()
+{
+    allocationsOnThread = 0;
+    freesOnThread = 0;
+}
+
+namespace
+{
+TEST (HeapCallCounter, SeesMallocFreeAndAlignedAllocationsOfThisThreadOnly)
+{
+    resetHeapCallsOnThisThread();
+    void* a = std::malloc (100);
+    void* b = nullptr;
+    ASSERT_EQ (posix_memalign (&b, 64, 256), 0);
+    void* c = std::realloc (nullptr, 10);
+    asm volatile ("" : : "r"(a), "r"(b), "r"(c) : "memory");
+    std::free (a);
+    std::free (b);
+    std::free (c);
+
+    const auto calls = heapCallsOnThisThread();
+    EXPECT_EQ (calls.allocations, 3);
+    EXPECT_EQ (calls.frees, 3);
+
+    HeapCalls onOtherThread;
+    std::thread other ([&] {
+        resetHeapCallsOnThisThread();
+        void* volatile p = std::malloc (10);  // volatile: the pair must not be optimised away
+        std::free (p);
+        onOtherThread = heapCallsOnThisThread();
+    });
+    other.join();
+    EXPECT_EQ (onOtherThread.allocations, 1);
+    EXPECT_EQ (onOtherThread.frees, 1);
+}
+} // namespace
+} // namespace cvt::tunewright::test
+
+using cvt::tunewright::test::countAllocation;
+using cvt::tunewright::test::countFree;
+
+extern "C"
+{
+void* malloc (size_t size)
+{
+    countAllocation();
+    return __libc_malloc (size);
+}
+
+void free (void* p)
+{
+    countFree (p);
+    __libc_free (p);
+}
+
+void* calloc (size_t count, size_t size)
+{
+    countAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, size_t size)
+{
+    countAllocation();
+    return __libc_realloc (p, size);
+}
+
+void* memalign (size_t alignment, size_t size)
+{
+    countAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (size_t alignment, size_t size)
+{
+    countAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** out, size_t alignment, size_t size)
+{
+    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    countAllocation();
+    void* p = __libc_memalign (alignment, size);
+    if (p == nullptr)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
