@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace cvt::tunewright::ThemeArtwork
 {
@@ -86,12 +87,47 @@ juce::Colour ringColour (float turn)
     const int index = juce::jmin (2, (int) position);
     return juce::Colour (stops[index]).interpolatedWith (juce::Colour (stops[index + 1]), position - (float) index);
 }
+// The texture's slowly varying fields (how lit the haze is, and its tint) are
+// sampled on a coarse grid and interpolated: the noise costs a sixteenth, and the
+// fields are far smoother than the grid.
+struct HazeField
+{
+    static constexpr int step = 4;
+
+    HazeField (int width, int height)
+        : columns (width / step + 2), rows (height / step + 2), glow ((size_t) (columns * rows)), tint (glow.size())
+    {
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < columns; ++i)
+            {
+                const float fx = (float) (i * step), fy = (float) (j * step);
+                // Wisps of light: a warped noise field, thresholded so that most of
+                // the panel stays dark and a few soft bands glow.
+                const float warp = fractalNoise (fx / 420.0f, fy / 420.0f, 7u);
+                const float haze = fractalNoise (fx / 230.0f + 3.0f * warp, fy / 300.0f - 2.0f * warp, 11u);
+                glow[(size_t) (j * columns + i)] = smoothstep (0.46f, 0.8f, haze);
+                tint[(size_t) (j * columns + i)] = fractalNoise (fx / 520.0f + 9.0f, fy / 520.0f + 4.0f, 23u);
+            }
+    }
+
+    float sample (const std::vector<float>& field, int x, int y) const
+    {
+        const int i = x / step, j = y / step;
+        const float tx = (float) (x % step) / (float) step, ty = (float) (y % step) / (float) step;
+        auto at = [&] (int ii, int jj) { return field[(size_t) (jj * columns + ii)]; };
+        return juce::jmap (ty, juce::jmap (tx, at (i, j), at (i + 1, j)), juce::jmap (tx, at (i, j + 1), at (i + 1, j + 1)));
+    }
+
+    int columns, rows;
+    std::vector<float> glow, tint;
+};
 } // namespace
 
 juce::Image renderPanelTexture (int width, int height)
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), false);
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    const HazeField field (image.getWidth(), image.getHeight());
 
     const Rgb baseTop = rgbOf (0xff0b1026), baseBottom = rgbOf (0xff1a0d33);
     const Rgb cyan = rgbOf (0xff00c8f0), violet = rgbOf (0xff8a3ffc), magenta = rgbOf (0xffec26cc);
@@ -105,12 +141,8 @@ juce::Image renderPanelTexture (int width, int height)
             const float fx = (float) x, fy = (float) y;
             Rgb colour = mix (baseTop, baseBottom, juce::jlimit (0.0f, 1.0f, 0.7f * fy / h + 0.3f * fx / w));
 
-            // Wisps of light: a warped noise field, thresholded so that most of the
-            // panel stays dark and a few soft bands glow.
-            const float warp = fractalNoise (fx / 420.0f, fy / 420.0f, 7u);
-            const float haze = fractalNoise (fx / 230.0f + 3.0f * warp, fy / 300.0f - 2.0f * warp, 11u);
-            const float glow = smoothstep (0.46f, 0.8f, haze);
-            const float tint = fractalNoise (fx / 520.0f + 9.0f, fy / 520.0f + 4.0f, 23u);
+            const float glow = field.sample (field.glow, x, y);
+            const float tint = field.sample (field.tint, x, y);
             Rgb light = mix (cyan, violet, smoothstep (0.35f, 0.65f, tint));
             light = mix (light, magenta, smoothstep (0.62f, 0.8f, tint) * 0.7f);
             colour = mix (colour, light, 0.62f * glow);
@@ -128,7 +160,8 @@ juce::Image renderPanelTexture (int width, int height)
             const float dx = fx / w - 0.5f, dy = fy / h - 0.5f;
             const float vignette = 1.0f - 0.55f * (dx * dx + dy * dy);
 
-            auto channel = [&] (float c) { return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((c * vignette + grain) * 255.0f)); };
+            auto channel = [&] (float c)
+            { return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((c * vignette + grain) * 255.0f)); };
             reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))
                 ->setARGB (255, channel (colour.r), channel (colour.g), channel (colour.b));
         }

@@ -77,6 +77,32 @@ TEST (ThemeWorkArea, ScaledTextureFillsTheWholePanel)
     }
 }
 
+TEST (ThemeWorkArea, SamePanelOffGridOrOnADenseScreen)
+{
+    // The panel's inside is kept per size; it must land in the right place when
+    // the panel sits between pixels, and stay sharp and right on a 2x screen.
+    const auto white = plainTexture (juce::Colours::white);
+    const auto palette = ThemePalette::withAccent (0.75f, 0.2f);
+    const auto expected = expectedInterior (juce::Colours::white, 0.2275f, 0.44f);
+
+    const auto offGrid = test::paintedImage (120, 80, test::sentinel, [&] (juce::Graphics& g)
+    {
+        ThemeAssets::drawWorkAreaBackgroundWith (white, g, { 10.5f, 10.5f, 100.0f, 60.0f }, 8.0f, palette, 0.65f, 0.44f);
+    });
+    EXPECT_TRUE (test::coloursNear (offGrid.getPixelAt (12, 40), expected, 2));
+    EXPECT_TRUE (test::coloursNear (offGrid.getPixelAt (109, 40), expected, 2));
+    EXPECT_EQ (offGrid.getPixelAt (8, 40), test::sentinel);
+
+    const auto dense = test::paintedImage (240, 160, test::sentinel, [&] (juce::Graphics& g)
+    {
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        ThemeAssets::drawWorkAreaBackgroundWith (white, g, { 10.0f, 10.0f, 100.0f, 60.0f }, 8.0f, palette, 0.65f, 0.44f);
+    });
+    for (auto p : { juce::Point<int> (120, 80), juce::Point<int> (24, 80), juce::Point<int> (216, 130) })
+        EXPECT_TRUE (test::coloursNear (dense.getPixelAt (p.x, p.y), expected, 2)) << p.toString();
+    EXPECT_EQ (dense.getPixelAt (17, 80), test::sentinel);
+}
+
 TEST (ThemeWorkArea, RoundedShapeWithAccentOutline)
 {
     const auto palette = ThemePalette::withAccent (0.5f, 1.0f); // a cyan accent
