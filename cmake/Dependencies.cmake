@@ -54,6 +54,8 @@ set_target_properties(tunewright_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # --- Libraries from Debian 12 --------------------------------------------------
 pkg_check_modules(TW_RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
+# MP3 decoding: JUCE's own reader miscounts MPEG-2/2.5 frames and keeps the encoder delay.
+pkg_check_modules(TW_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(TW_POPPLER REQUIRED IMPORTED_TARGET poppler-cpp)
 find_package(OpenSSL REQUIRED)
 find_package(Threads REQUIRED)

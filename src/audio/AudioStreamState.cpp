@@ -1,5 +1,7 @@
 #include "audio/AudioStreamState.h"
 
+#include "audio/AudioFormats.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,7 @@ inline float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.
 std::unique_ptr<juce::AudioFormatReader> createBasicFormatReader (const juce::File& file)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerProgramFormats (formats);
     return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
 }
 

@@ -61,6 +61,11 @@ TEST_P (LoaderFormats, ReadsLengthRateChannelsAndHashesTheBytes)
     EXPECT_GT (peak, 0.2f);
 }
 
+// sox writes MP3 without the LAME tag, so nothing tells the decoder to drop
+// lame's encoder delay and its own (576 + 529 samples), and the last MPEG frame
+// is filled up (less than 1,152 more).
+constexpr int64_t soxMp3Tolerance = 576 + 529 + 1152;
+
 INSTANTIATE_TEST_SUITE_P (
     Formats, LoaderFormats,
     ::testing::Values (FormatCase { "wav16_stereo_44k", ".wav", 2, 44100.0, 16, {}, 0 },
@@ -73,9 +78,9 @@ INSTANTIATE_TEST_SUITE_P (
                        FormatCase { "flac_mono_96k", ".flac", 1, 96000.0, 0, {}, 0 },
                        FormatCase { "ogg_stereo_44k", ".ogg", 2, 44100.0, 0, {}, 64 },
                        FormatCase { "ogg_mono_22k", ".ogg", 1, 22050.0, 0, {}, 64 },
-                       FormatCase { "mp3_stereo_44k", ".mp3", 2, 44100.0, 0, {}, 3 * 1152 },
-                       FormatCase { "mp3_mono_48k", ".mp3", 1, 48000.0, 0, {}, 3 * 1152 },
-                       FormatCase { "mp3_stereo_22k", ".mp3", 2, 22050.0, 0, {}, 3 * 1152 }),
+                       FormatCase { "mp3_stereo_44k", ".mp3", 2, 44100.0, 0, {}, soxMp3Tolerance },
+                       FormatCase { "mp3_mono_48k", ".mp3", 1, 48000.0, 0, {}, soxMp3Tolerance },
+                       FormatCase { "mp3_stereo_22k", ".mp3", 2, 22050.0, 0, {}, soxMp3Tolerance }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 struct BadInput
