@@ -87,7 +87,8 @@ private:
     std::unique_ptr<juce::AudioFormatReader> analysisReader;
 };
 
-// A reader for `file` through a format manager with the basic formats, or null.
+// A reader for `file` through the program's formats (WAV, AIFF, FLAC, Ogg Vorbis,
+// MP3 through libmpg123), or null.
 std::unique_ptr<juce::AudioFormatReader> createBasicFormatReader (const juce::File& file);
 
 } // namespace cvt::tunewright
