@@ -141,9 +141,16 @@ bool writeText (const juce::File& file, const juce::String& text, juce::String& 
     // Written beside the target and moved into place, so a failed write never
     // leaves half a file where the user's lyrics were.
     juce::TemporaryFile temporary (file);
-    const bool written = temporary.getFile().replaceWithData (bytes.data(), bytes.size())
-                      && temporary.overwriteTargetFileWithTemporary();
-    if (! written)
+    bool written = false;
+    {
+        // Not File::replaceWithData: given no bytes it deletes the file, and an
+        // export without timed lines is an empty file.
+        juce::FileOutputStream out (temporary.getFile());
+        written = out.openedOk() && out.write (bytes.data(), bytes.size());
+        out.flush();
+        written = written && out.getStatus().wasOk();
+    }
+    if (! written || ! temporary.overwriteTargetFileWithTemporary())
     {
         error = "Could not write lyric file: " + file.getFileName();
         return false;
