@@ -30,15 +30,25 @@ SharedSettings& settings()
 
 std::atomic<juce::int64> hashCount { 0 };
 
-// What the last full verification of a path found. Valid only while the file
-// still has the same signature and the spec asks for the same size and hash.
+// What the last full verification of a path found, valid while the file keeps
+// the same signature and the spec asks for the same size and hash.
+//
+// A signature cannot show a change made within the same tick of the file
+// system's clock as the change before it (a few milliseconds on ext4 and
+// APFS, up to two seconds on HFS+ and FAT). So a result is fully trusted only
+// when the file had been still for the settle time before it was hashed; a
+// result for a file changed just before is trusted until the file has been
+// still that long, and then checked once more.
 struct RememberedVerification
 {
     modelfiles::FileSignature signature;
     juce::int64 expectedBytes = 0;
     juce::String sha256;
     bool verified = false;
+    bool settled = false;
 };
+
+constexpr juce::int64 settleNs = (juce::int64) ModelManager::verificationSettleMs * 1'000'000;
 
 struct VerificationMemory
 {
@@ -52,11 +62,14 @@ VerificationMemory& memory()
     return instance;
 }
 
-void remember (const juce::File& file, const modelfiles::FileSignature& signature, const WhisperModelSpec& spec, bool verified)
+// checkedAtNs: wall-clock time, before the file was first looked at.
+void remember (const juce::File& file, const modelfiles::FileSignature& signature, const WhisperModelSpec& spec,
+               bool verified, juce::int64 checkedAtNs)
 {
+    const bool settled = signature.changedNs <= checkedAtNs - settleNs;
     auto& m = memory();
     const std::scoped_lock hold (m.lock);
-    m.byPath[file.getFullPathName()] = { signature, spec.expectedBytes, spec.sha256, verified };
+    m.byPath[file.getFullPathName()] = { signature, spec.expectedBytes, spec.sha256, verified, settled };
 }
 
 std::optional<bool> recall (const juce::File& file, const modelfiles::FileSignature& signature, const WhisperModelSpec& spec)
@@ -69,15 +82,24 @@ std::optional<bool> recall (const juce::File& file, const modelfiles::FileSignat
     const auto& entry = found->second;
     if (entry.signature != signature || entry.expectedBytes != spec.expectedBytes || entry.sha256 != spec.sha256)
         return std::nullopt;
+    if (! entry.settled && signature.changedNs <= modelfiles::wallClockNs() - settleNs)
+        return std::nullopt;  // still now, so one more check makes the result final
     return entry.verified;
 }
+
+struct CheckedSignature
+{
+    modelfiles::FileSignature signature;
+    juce::int64 checkedAtNs = 0;
+};
 
 // verifyModelFile's checks. When the file kept one signature from before the
 // first check to after the last, the outcome is remembered for that signature
 // and the signature is handed back, so that promotion can carry it over.
 bool verifyAndRemember (const juce::File& file, const WhisperModelSpec& spec, juce::String& error,
-                        std::optional<modelfiles::FileSignature>* stableSignature)
+                        std::optional<CheckedSignature>* stableSignature)
 {
+    const auto checkedAtNs = modelfiles::wallClockNs();
     const auto before = modelfiles::readSignature (file);
     if (! before.has_value())
     {
@@ -108,9 +130,9 @@ bool verifyAndRemember (const juce::File& file, const WhisperModelSpec& spec, ju
 
     if (const auto after = modelfiles::readSignature (file); after.has_value() && *after == *before)
     {
-        remember (file, *before, spec, verified);
+        remember (file, *before, spec, verified, checkedAtNs);
         if (stableSignature != nullptr)
-            *stableSignature = before;
+            *stableSignature = CheckedSignature { *before, checkedAtNs };
     }
     return verified;
 }
@@ -203,8 +225,8 @@ bool ModelManager::verifyModelFile (const juce::File& file, const WhisperModelSp
 bool ModelManager::verifyAndPromoteModelFile (const juce::File& partFile, const juce::File& finalFile,
                                               const WhisperModelSpec& spec, juce::String& error)
 {
-    std::optional<modelfiles::FileSignature> verifiedSignature;
-    if (! verifyAndRemember (partFile, spec, error, &verifiedSignature))
+    std::optional<CheckedSignature> verified;
+    if (! verifyAndRemember (partFile, spec, error, &verified))
     {
         partFile.deleteFile();
         return false;
@@ -223,9 +245,9 @@ bool ModelManager::verifyAndPromoteModelFile (const juce::File& partFile, const 
     // The rename moved the very bytes just hashed (same inode, size and
     // modification time; only the change time moves), so the first poll of
     // the installed model need not read it again.
-    if (verifiedSignature.has_value())
-        if (const auto moved = modelfiles::readSignature (finalFile); moved.has_value() && moved->sameContentAs (*verifiedSignature))
-            remember (finalFile, *moved, spec, true);
+    if (verified.has_value())
+        if (const auto moved = modelfiles::readSignature (finalFile); moved.has_value() && moved->sameContentAs (verified->signature))
+            remember (finalFile, *moved, spec, true, verified->checkedAtNs);
     return true;
 }
 

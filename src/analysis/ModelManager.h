@@ -79,6 +79,10 @@ public:
     // Installed models: cheap enough to poll 30 times a second. A file is hashed
     // again only when its path, size, modification or change time or identity
     // on disk differ from the last check; the answer equals verifyModelFile's.
+    // A change made within the same tick of the file system's clock as the one
+    // before it leaves no trace in those, so a file changed shortly before its
+    // check is checked once more when it has been still for this long.
+    static constexpr int verificationSettleMs = 2000;
 
     static bool isModelInstalled (const juce::String& fileName);
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace cvt::tunewright::modelfiles
@@ -35,6 +36,13 @@ std::optional<FileSignature> readSignature (const juce::File& file)
     signature.changedNs = nanoseconds (info.st_ctim);
    #endif
     return signature;
+}
+
+juce::int64 wallClockNs()
+{
+    struct timespec now {};
+    ::clock_gettime (CLOCK_REALTIME, &now);
+    return nanoseconds (now);
 }
 
 void syncDirectory (const juce::File& dir)

@@ -33,6 +33,9 @@ struct FileSignature
 // Empty when the path is not an existing regular file.
 std::optional<FileSignature> readSignature (const juce::File& file);
 
+// The wall clock in nanoseconds, on the scale of the file times above.
+juce::int64 wallClockNs();
+
 // Makes a rename inside the folder durable; best effort.
 void syncDirectory (const juce::File& dir);
 

@@ -210,6 +210,11 @@ void restoreModificationTime (const juce::File& file, const struct stat& before)
     ASSERT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
 }
 
+void waitUntilSettled()
+{
+    juce::Thread::sleep (ModelManager::verificationSettleMs + 100);
+}
+
 TEST_F (InstalledModels, PollingDoesNotRehashAnUnchangedFileYetAgreesWithFullVerificationAfterEveryChange)
 {
     install (1);
@@ -230,6 +235,9 @@ TEST_F (InstalledModels, PollingDoesNotRehashAnUnchangedFileYetAgreesWithFullVer
         return ModelManager::verifyModelFile (file, spec, ignored);
     };
 
+    // A file changed just now is checked once more after it has been still
+    // for the settle time (see the next test); here it is an old file.
+    waitUntilSettled();
     auto hashes = ModelManager::getHashCount();
     EXPECT_TRUE (pollLikeTheEditor (30));
     EXPECT_EQ (ModelManager::getHashCount() - hashes, 1) << "hashed once, then remembered";
@@ -275,6 +283,38 @@ TEST_F (InstalledModels, PollingDoesNotRehashAnUnchangedFileYetAgreesWithFullVer
         EXPECT_EQ (polled, fullVerification()) << change.what;
     }
     EXPECT_TRUE (ModelManager::isModelInstalled (spec.fileName));
+}
+
+TEST_F (InstalledModels, AChangeTooSoonAfterTheLastToShowInTheFileTimesIsCaughtOnceTheFileIsStill)
+{
+    // Written, checked and changed again within a millisecond or so: inode,
+    // size and (restored) modification time stay, and the change time often
+    // stays within the same tick of the file system's clock.
+    install (1);
+    const auto& spec = catalog[1];
+    const auto file = models.file (spec.fileName);
+    struct stat original {};
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &original), 0);
+    ASSERT_TRUE (ModelManager::isModelInstalled (spec.fileName));
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.setPosition (77));
+        out.writeByte ((char) ~static_cast<const char*> (contents[1].getData())[77]);
+    }
+    restoreModificationTime (file, original);
+
+    waitUntilSettled();
+    EXPECT_FALSE (ModelManager::isModelInstalled (spec.fileName));
+    juce::String ignored;
+    EXPECT_FALSE (ModelManager::verifyModelFile (file, spec, ignored));
+
+    install (1);
+    waitUntilSettled();
+    EXPECT_TRUE (ModelManager::isModelInstalled (spec.fileName));
+    const auto hashes = ModelManager::getHashCount();
+    for (int poll = 0; poll < 30; ++poll)
+        EXPECT_TRUE (ModelManager::isModelInstalled (spec.fileName));
+    EXPECT_EQ (ModelManager::getHashCount(), hashes) << "settled: no more checks";
 }
 
 TEST_F (InstalledModels, APromotedDownloadIsKnownWithoutBeingReadAgain)
