@@ -1,0 +1,22 @@
+// The JSON forms of analysis cache entries: a chord entry (schema 1) and a
+// lyrics entry (schema 2, marked complete). Only what the analyses produce is
+// stored; everything read back is marked automatic and unreviewed. Used by
+// AnalysisCache.
+#pragma once
+
+#include "document/ChordSegment.h"
+#include "document/LyricLine.h"
+
+#include <vector>
+
+namespace cvt::tunewright::persistence
+{
+
+juce::String chordEntryToJson (const juce::String& key, const std::vector<ChordSegment>& chords);
+juce::String lyricsEntryToJson (const juce::String& key, const std::vector<LyricLine>& lines);
+
+// False when the text is not an entry of the right schema for exactly this key.
+bool chordEntryFromJson (const juce::String& text, const juce::String& key, std::vector<ChordSegment>& chords);
+bool lyricsEntryFromJson (const juce::String& text, const juce::String& key, std::vector<LyricLine>& lines);
+
+} // namespace cvt::tunewright::persistence

@@ -1,0 +1,133 @@
+// Atomic file replacement on POSIX. juce::File::moveFileTo deletes the target
+// before renaming (a crash in between loses the file) and falls back to
+// copying, and FileOutputStream reports a full disk only on some paths, so the
+// write, flush and rename are done here with the system calls themselves.
+#include "persistence/AtomicFileWrite.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cvt::tunewright
+{
+
+namespace persistence
+{
+namespace
+{
+bool writeAll (int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto written = ::write (fd, data, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t> (written);
+    }
+    return true;
+}
+
+// The rename is durable only once the folder's entry is on the disk too; a
+// failure here does not undo the rename, so it is not reported.
+void flushFolder (const juce::File& folder)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        ::fsync (fd);
+        ::close (fd);
+    }
+}
+} // namespace
+
+AtomicWriteResult replaceFileAtomically (const juce::File& target, const juce::File& temporary,
+                                         const void* data, size_t size)
+{
+    const auto targetPath = target.getFullPathName();
+    const auto temporaryPath = temporary.getFullPathName();
+
+    mode_t mode = 0666;  // narrowed by the umask, as for any new file
+    struct stat existing {};
+    const bool replacesFile = ::stat (targetPath.toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode);
+    if (replacesFile)
+        mode = existing.st_mode & 07777;
+
+    // O_EXCL: never write into a file another writer has open under the same name.
+    const int fd = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return AtomicWriteResult::temporaryNotWritten;
+
+    bool ok = writeAll (fd, static_cast<const char*> (data), size);
+    if (ok && replacesFile)
+        ::fchmod (fd, mode);  // the umask may have narrowed the bits of the file it replaces
+    ok = ok && ::fsync (fd) == 0;
+    ok = (::close (fd) == 0) && ok;
+    if (! ok)
+    {
+        ::unlink (temporaryPath.toRawUTF8());
+        return AtomicWriteResult::temporaryNotWritten;
+    }
+
+    if (::rename (temporaryPath.toRawUTF8(), targetPath.toRawUTF8()) != 0)
+    {
+        ::unlink (temporaryPath.toRawUTF8());
+        return AtomicWriteResult::notRenamed;
+    }
+    flushFolder (target.getParentDirectory());
+    return AtomicWriteResult::written;
+}
+
+juce::String withCrLfLineBreaks (const juce::String& text)
+{
+    juce::MemoryOutputStream out (text.getNumBytesAsUTF8() + 64);
+    const char* p = text.toRawUTF8();
+    const char* runStart = p;
+    for (; *p != 0; ++p)
+    {
+        if (*p != '\r' && *p != '\n')
+            continue;
+        out.write (runStart, static_cast<size_t> (p - runStart));
+        out.write ("\r\n", 2);
+        if (*p == '\r' && p[1] == '\n')
+            ++p;
+        runStart = p + 1;
+    }
+    out.write (runStart, static_cast<size_t> (p - runStart));
+    return out.toUTF8();
+}
+} // namespace persistence
+
+bool writeTextFileAtomically (const juce::File& file, const juce::String& text, juce::String& error)
+{
+    const auto folder = file.getParentDirectory();
+    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+    {
+        error = "Failed to create directory: " + folder.getFullPathName();
+        return false;
+    }
+
+    const auto temporary = folder.getChildFile ("." + file.getFileName() + ".tmp."
+                                                + juce::Uuid().toDashedString().substring (0, 8));
+    const auto content = persistence::withCrLfLineBreaks (text);
+    switch (persistence::replaceFileAtomically (file, temporary, content.toRawUTF8(), content.getNumBytesAsUTF8()))
+    {
+        case persistence::AtomicWriteResult::written:
+            return true;
+        case persistence::AtomicWriteResult::temporaryNotWritten:
+            error = "Failed to write temporary file: " + temporary.getFullPathName();
+            return false;
+        case persistence::AtomicWriteResult::notRenamed:
+            break;
+    }
+    error = "Failed atomic rename to: " + file.getFullPathName();
+    return false;
+}
+
+} // namespace cvt::tunewright
