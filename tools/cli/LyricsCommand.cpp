@@ -1,0 +1,185 @@
+// tunewright-cli lyrics: converts lyric files between LRC, SRT, WebVTT and
+// plain text, and shows what the program reads from one (lines, words and
+// their times as JSON). Reads and writes files exactly as the program does.
+#include "CliCommands.h"
+
+#include "lyricio/LyricFormats.h"
+#include "lyricio/LyricTextFile.h"
+
+#include <cmath>
+#include <optional>
+
+namespace cvt::tunewright::cli
+{
+
+namespace
+{
+constexpr const char* usageText = "usage: tunewright-cli lyrics convert IN OUT [--to lrc|srt|vtt|txt] [--sample-rate R]\n"
+                                  "       tunewright-cli lyrics show IN [--sample-rate R]";
+
+struct LyricsArguments
+{
+    juce::StringArray positional;
+    std::optional<LyricFileFormat> format;
+    double sampleRate = 44100.0;
+    juce::String problem;  // why the arguments cannot be used
+};
+
+LyricsArguments parseArguments (const juce::StringArray& args)
+{
+    LyricsArguments parsed;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        if (arg != "--to" && arg != "--sample-rate")
+        {
+            if (arg.startsWith ("--"))
+                parsed.problem = "Unknown option: " + arg;
+            parsed.positional.add (arg);
+            continue;
+        }
+        if (i + 1 >= args.size())
+        {
+            parsed.problem = "The option " + arg + " needs a value.";
+            continue;
+        }
+        const auto value = args[++i];
+        if (arg == "--to")
+        {
+            const auto format = formatFromName (value.toLowerCase());
+            if (format == LyricFileFormat::Detect)
+                parsed.problem = "Unknown lyric format: " + value + " (use lrc, srt, vtt or txt).";
+            parsed.format = format;
+            continue;
+        }
+        const auto text = value.toStdString();
+        char* end = nullptr;
+        const double rate = std::strtod (text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size() || ! std::isfinite (rate) || rate < 1.0 || rate > 1.0e6)
+            parsed.problem = "The sample rate must be a number of samples per second from 1 to 1000000.";
+        else
+            parsed.sampleRate = rate;
+    }
+    return parsed;
+}
+
+juce::File argumentFile (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+double seconds (int64_t samples, double sampleRate)
+{
+    return std::round (static_cast<double> (samples) / sampleRate * 1.0e6) / 1.0e6;
+}
+
+void setTime (juce::DynamicObject& object, const char* key, const std::optional<int64_t>& samples, double sampleRate)
+{
+    if (! samples)
+        return;
+    object.setProperty (juce::String (key) + "Sample", static_cast<juce::int64> (*samples));
+    object.setProperty (key, seconds (*samples, sampleRate));
+}
+
+juce::var wordToJson (const LyricWord& word, double sampleRate)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("text", word.text);
+    setTime (*object, "start", word.startSample, sampleRate);
+    setTime (*object, "end", word.endSample, sampleRate);
+    if (word.charStart && word.charEnd)
+    {
+        object->setProperty ("charStart", static_cast<juce::int64> (*word.charStart));
+        object->setProperty ("charEnd", static_cast<juce::int64> (*word.charEnd));
+    }
+    return object;
+}
+
+juce::var lineToJson (const LyricLine& line, double sampleRate)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("text", line.text);
+    setTime (*object, "start", line.startSample, sampleRate);
+    setTime (*object, "end", line.endSample, sampleRate);
+    object->setProperty ("timingLevel", toText (line.timingLevel));
+    object->setProperty ("isInstrumental", line.isInstrumental);
+    juce::Array<juce::var> words;
+    for (const auto& word : line.words)
+        words.add (wordToJson (word, sampleRate));
+    object->setProperty ("words", words);
+    return object;
+}
+
+int runShow (const LyricsArguments& args)
+{
+    const auto file = argumentFile (args.positional[1]);
+    const auto result = LyricTextFile::importFile (file, args.sampleRate);
+    if (! result.success)
+    {
+        printError (result.errorMessage);
+        return exitInputError;
+    }
+
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("fileName", file.getFileName());
+    object->setProperty ("format", formatName (result.format));
+    object->setProperty ("sampleRate", args.sampleRate);
+    object->setProperty ("offsetSamples", static_cast<juce::int64> (result.offsetSamples));
+    juce::Array<juce::var> lines;
+    for (const auto& line : result.lines)
+        lines.add (lineToJson (line, args.sampleRate));
+    object->setProperty ("lines", lines);
+    printOut (juce::JSON::toString (juce::var (object), juce::JSON::FormatOptions {}.withMaxDecimalPlaces (6)));
+    return exitOk;
+}
+
+int runConvert (const LyricsArguments& args)
+{
+    const auto in = argumentFile (args.positional[1]);
+    const auto out = argumentFile (args.positional[2]);
+    const auto imported = LyricTextFile::importFile (in, args.sampleRate);
+    if (! imported.success)
+    {
+        printError (imported.errorMessage);
+        return exitInputError;
+    }
+
+    const auto format = args.format ? *args.format : exportFormatForExtension (out.getFileExtension());
+    // The offset of an LRC file is already part of the imported times.
+    const auto text = LyricFormats::exportToText (imported.lines, args.sampleRate, format, 0);
+    juce::String error;
+    if (! LyricTextFile::writeText (out, text, error))
+    {
+        printError (error);
+        return exitInputError;
+    }
+
+    int written = 0;
+    for (const auto& line : imported.lines)
+        written += format == LyricFileFormat::PlainText || line.startSample ? 1 : 0;
+    const int leftOut = static_cast<int> (imported.lines.size()) - written;
+    if (leftOut > 0)
+        printError ("Note: " + juce::String (leftOut) + " untimed line(s) were left out; "
+                    + formatName (format).toUpperCase() + " files hold timed lines only.");
+    printOut ("Wrote " + juce::String (written) + " line(s) as " + formatName (format) + " to " + out.getFileName() + ".");
+    return exitOk;
+}
+
+int runLyrics (const juce::StringArray& rawArgs)
+{
+    const auto args = parseArguments (rawArgs);
+    const auto command = args.positional[0];
+    const bool shapeOk = (command == "convert" && args.positional.size() == 3) || (command == "show" && args.positional.size() == 2);
+    if (args.problem.isNotEmpty() || ! shapeOk || (command == "show" && args.format))
+    {
+        if (args.problem.isNotEmpty())
+            printError (args.problem);
+        printError (usageText);
+        return exitUsage;
+    }
+    return command == "convert" ? runConvert (args) : runShow (args);
+}
+
+const CommandRegistration registration { "lyrics", "lyrics convert IN OUT | show IN   convert lyric files, or show them as JSON", runLyrics };
+} // namespace
+} // namespace cvt::tunewright::cli
