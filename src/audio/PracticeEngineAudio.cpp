@@ -155,6 +155,8 @@ void PracticeEngine::handlePendingCommands() noexcept
         const int64_t target = std::clamp<int64_t> (pendingSeekSample.load(), 0, std::max<int64_t> (length, 0));
         atEnd = length > 0 && target >= length;
         restartStream ((double) target);
+        if (isPlaying)
+            declick = Declick::fadeIn;  // the previous block faded out
     }
 }
 

@@ -150,7 +150,7 @@ inline float largestStep (const std::vector<float>& signal, size_t from = 0, siz
     return largest;
 }
 
-// Passes the input through unchanged (speed 1) with no latency, and records
+// Passes the input through unchanged (at speed 1), and records
 // how many input frames each call brought, so that the engine's own output can
 // be checked sample by sample.
 class PassThroughStretcher final : public ITimeStretchEngine
@@ -162,6 +162,7 @@ public:
     void reset() override { ++resets; }
     void process (const float* const* inputs, int32_t inputFrames, float* const* outputs, int32_t outputFrames) override
     {
+        lastInputFrames = inputFrames;
         if (inputCounts.size() < inputCounts.capacity())
             inputCounts.push_back (inputFrames);
         for (int c = 0; c < 2; ++c)
@@ -171,11 +172,13 @@ public:
             std::fill (outputs[c] + copied, outputs[c] + outputFrames, 0.0f);
         }
     }
-    int32_t inputLatencySamples() const override { return 0; }
+    // The block's first output frame is the call's first input frame.
+    int32_t inputLatencySamples() const override { return lastInputFrames; }
     int32_t outputLatencySamples() const override { return 0; }
     const char* backendName() const override { return "pass-through"; }
 
     int resets = 0;
+    int lastInputFrames = 0;
 };
 
 // What a device received over a run of blocks, and the snapshot after each.
