@@ -217,7 +217,9 @@ TEST_F (ModelDownload, RefusalsAndFailedConnectionsKeepThePartFile)
         EXPECT_FALSE (finalFile().exists());
         if (host != nullptr)
         {
-            EXPECT_EQ (host->requests().front().range, "bytes=123456-");
+            const auto requests = host->requests();
+            ASSERT_FALSE (requests.empty());
+            EXPECT_EQ (requests.front().range, "bytes=123456-");
         }
     }
 }
