@@ -21,7 +21,7 @@ constexpr double chordSeconds = 2.0;
 
 bool sox (const juce::StringArray& arguments)
 {
-    juce::StringArray command { "sox" };
+    juce::StringArray command { "sox", "-R" };  // repeatable: the same noise on every run
     command.addArray (arguments);
     const auto result = test::runTool (command, 600000);
     if (result.exitCode != 0)

@@ -1,8 +1,10 @@
 // Automatic chord recognition: turns a song's audio into chord segments
 // (major and minor triads, "N.C." for silence, "Unknown" where no triad fits)
 // from a chroma vector every 0.1 s decoded with a Viterbi smoother. The
-// analysis manager's chord worker runs it on its own thread; tunewright-cli
-// chords runs it for scripts.
+// chroma comes from the mono mix decimated to about 11 kHz (ChromaChordSignal.h
+// says why), scored per frame by ChromaChordScoring.h and decoded by
+// ChromaChordDecoding.h. The analysis manager's chord worker runs it on its
+// own thread; tunewright-cli chords runs it for scripts.
 #pragma once
 
 #include "audio/AudioFileData.h"

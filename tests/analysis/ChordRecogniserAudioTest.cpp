@@ -72,8 +72,14 @@ const Progression progressions[] = {
     { "B major 160 bpm 32k", { "B", "Abm", "E", "F#", "Ebm", "E" }, 160.0, 4, 32000.0, 2, "square", false },
 };
 
-INSTANTIATE_TEST_SUITE_P (Sox, ChordRecogniserProgressions, ::testing::ValuesIn (progressions),
-                          [] (const auto& info) { return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString(); });
+std::string testName (const ::testing::TestParamInfo<Progression>& progression)
+{
+    return juce::String (progression.param.name)
+        .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
+        .toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P (Sox, ChordRecogniserProgressions, ::testing::ValuesIn (progressions), testName);
 
 } // namespace
 } // namespace cvt::tunewright

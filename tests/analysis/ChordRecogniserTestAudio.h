@@ -60,7 +60,7 @@ inline double midiToHz (int midiNote)
 
 inline void runSox (const juce::StringArray& arguments)
 {
-    juce::StringArray command { "sox" };
+    juce::StringArray command { "sox", "-R" };  // repeatable: the same noise on every run
     command.addArray (arguments);
     const auto result = runTool (command);
     ASSERT_EQ (result.exitCode, 0) << command.joinIntoString (" ") << "\n" << result.output;
