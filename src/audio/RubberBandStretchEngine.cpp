@@ -60,6 +60,9 @@ void RubberBandStretchEngine::prepare (int32_t channelCount, double sampleRate)
         discard[(size_t) c].assign ((size_t) fifoCapacity, 0.0f);
     }
     silence.assign ((size_t) feedChunk, 0.0f);
+    startFadeFrames = std::max (1, (int) std::lround (rate * 0.005));
+    for (auto& scratch : fadeScratch)
+        scratch.assign ((size_t) startFadeFrames, 0.0f);
     reset();
 }
 
@@ -69,6 +72,7 @@ void RubberBandStretchEngine::reset()
     fifoRead = fifoCount = 0;
     mapWrite = mapCount = 0;
     runStarted = delivering = false;
+    startFadeDone = 0;
     paddedInputFed = inputFed = consumedInput = 0;
     dropRemaining = alignedRetrieved = alignedDelivered = 0;
     currentSpeed = 1.0;
@@ -95,9 +99,26 @@ void RubberBandStretchEngine::feed (const float* const* inputs, int frames, bool
     const float* chunkPointers[maxChannels] {};
     for (int done = 0; done < frames;)
     {
-        const int count = std::min (feedChunk, frames - done);
-        for (int c = 0; c < channels; ++c)
-            chunkPointers[c] = isSilence ? silence.data() : inputs[c] + done;
+        int count = std::min (feedChunk, frames - done);
+        if (! isSilence && startFadeDone < startFadeFrames)
+        {
+            // A run may start in the middle of a waveform (a seek, a loop start):
+            // the first frames rise from silence so that neither the stretcher's
+            // analysis nor the listener meets a step.
+            count = std::min (count, startFadeFrames - startFadeDone);
+            for (int c = 0; c < channels; ++c)
+            {
+                for (int i = 0; i < count; ++i)
+                    fadeScratch[(size_t) c][(size_t) i] = inputs[c][done + i] * (float) (startFadeDone + i + 1) / (float) (startFadeFrames + 1);
+                chunkPointers[c] = fadeScratch[(size_t) c].data();
+            }
+            startFadeDone += count;
+        }
+        else
+        {
+            for (int c = 0; c < channels; ++c)
+                chunkPointers[c] = isSilence ? silence.data() : inputs[c] + done;
+        }
         stretcher->process (chunkPointers, (size_t) count, false);
         done += count;
         retrieveAvailable();

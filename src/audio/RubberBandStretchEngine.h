@@ -3,11 +3,13 @@
 // contract of ITimeStretchEngine. Owned by the PracticeEngine; tests and the
 // engine benchmark also drive it directly.
 //
-// Rubber Band works push/pull with output in hop-sized chunks. The adapter pads
-// the start of every run with silence and drops the matching start delay, keeps
-// the aligned output in a FIFO, and starts playing from the FIFO once it holds a
-// block plus a guard of one large hop, so that it never runs dry. A slow
-// correction of the time ratio keeps the FIFO level from drifting.
+// Rubber Band works push/pull with output in hop-sized chunks. The adapter fades
+// in the first 5 ms of every run, pads its start with silence and drops the
+// matching start delay, keeps the aligned output in a FIFO, and starts playing
+// from the FIFO once it holds a block plus a guard of one large hop, so that it
+// never runs dry. A slow correction of the time ratio keeps the FIFO level from
+// drifting. Latency is read off the stretcher's own counts, so it stays exact
+// whatever the speed.
 #pragma once
 
 #include "audio/TimeStretchEngine.h"
@@ -88,6 +90,9 @@ private:
     std::array<std::vector<float>, maxChannels> fifo;
     std::array<std::vector<float>, maxChannels> discard;
     std::vector<float> silence;
+    std::array<std::vector<float>, maxChannels> fadeScratch;
+    int startFadeFrames = 1;
+    int startFadeDone = 0;
     int fifoRead = 0;
     int fifoCount = 0;
 

@@ -119,8 +119,9 @@ TEST (TimeStretchRubberBand, StartsFromSilenceWithoutAStepAfterReset)
     runStretcher (stretcher, [&] (int64_t) { return random.nextFloat() - 0.5f; }, 1.0, 0.5);  // noise, then a jump
     stretcher.reset();
 
-    const auto tone = test::sine (440.0, rate, 0.8f);
-    const auto run = runStretcher (stretcher, [&] (int64_t i) { return tone (0, i); }, 0.5, 1.0);
+    // The new run starts at the crest of a wave, as a seek into a song would.
+    const auto tone = [] (int64_t i) { return 0.8f * (float) std::cos (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) i / rate); };
+    const auto run = runStretcher (stretcher, tone, 0.5, 1.0);
 
     // Nothing of the noise comes out, and the tone rises with no step larger than
     // the sine's own steepest one.
