@@ -13,6 +13,45 @@
 namespace cvt::tunewright
 {
 
+// Where frames come from: a record in memory is read straight from its
+// vectors (the hot path of a 16-stem mix), a streamed one through its page cache.
+struct FrameSource
+{
+    const AudioFileData* record = nullptr;
+    const float* memoryLeft = nullptr;
+    const float* memoryRight = nullptr;
+    int64_t frames = 0;
+
+    static FrameSource of (const AudioFileData& data) noexcept
+    {
+        FrameSource source;
+        source.record = &data;
+        source.frames = data.numSamples;
+        if (! data.isFileRecord() && (int64_t) data.left.size() >= data.numSamples && (int64_t) data.right.size() >= data.numSamples)
+        {
+            source.memoryLeft = data.left.data();
+            source.memoryRight = data.right.data();
+        }
+        return source;
+    }
+
+    // As AudioFileData::readSampleLockFree: silence outside the file, false for a
+    // page not cached yet.
+    bool read (int64_t frame, float& left, float& right) const noexcept
+    {
+        if (memoryLeft == nullptr)
+            return record->readSampleLockFree (frame, left, right);
+        if (frame < 0 || frame >= frames)
+        {
+            left = right = 0.0f;
+            return true;
+        }
+        left = memoryLeft[frame];
+        right = memoryRight[frame];
+        return true;
+    }
+};
+
 struct TapCache
 {
     static constexpr int64_t none = std::numeric_limits<int64_t>::min();
@@ -26,7 +65,7 @@ struct TapCache
 
 // False, with 0, 0, when a frame the read needs is not cached yet (streamed
 // records); frames outside the file read as silence and succeed.
-inline bool readInterpolatedStereo (const AudioFileData& record, double position, TapCache& cache, float& outLeft,
+inline bool readInterpolatedStereo (const FrameSource& record, double position, TapCache& cache, float& outLeft,
                                     float& outRight) noexcept
 {
     const double floored = std::floor (position);
@@ -42,7 +81,7 @@ inline bool readInterpolatedStereo (const AudioFileData& record, double position
             outRight = cache.right[1];
             return true;
         }
-        if (record.readSampleLockFree (i, outLeft, outRight))
+        if (record.read (i, outLeft, outRight))
             return true;
         outLeft = outRight = 0.0f;
         return false;
@@ -64,7 +103,7 @@ inline bool readInterpolatedStereo (const AudioFileData& record, double position
         }
         for (int k = keep; k < 4; ++k)
         {
-            if (! record.readSampleLockFree (first + k, cache.left[k], cache.right[k]))
+            if (! record.read (first + k, cache.left[k], cache.right[k]))
             {
                 cache.invalidate();
                 outLeft = outRight = 0.0f;

@@ -18,14 +18,14 @@ struct MixSources
 {
     struct Stem
     {
-        const AudioFileData* audio = nullptr;
+        FrameSource audio;
         float gain = 1.0f;
         double ratio = 1.0;       // stem samples per song sample
         double offset = 0.0;      // song samples
         int64_t length = 0;       // stem samples
     };
 
-    const AudioFileData* song = nullptr;
+    FrameSource song;
     bool stemsMode = false;
     int stemCount = 0;                        // audible stems, in stems mode
     std::array<Stem, stemSlotCount> stems {};
@@ -48,7 +48,7 @@ public:
     {
         auto& cache = caches[(size_t) lane];
         if (! sources.stemsMode)
-            return readInterpolatedStereo (*sources.song, songPosition, cache[0], left, right);
+            return readInterpolatedStereo (sources.song, songPosition, cache[0], left, right);
 
         float sumLeft = 0.0f, sumRight = 0.0f;
         for (int k = 0; k < sources.stemCount; ++k)
@@ -58,7 +58,7 @@ public:
             if (at < 0.0 || at >= (double) stem.length)
                 continue;
             float l = 0.0f, r = 0.0f;
-            if (! readInterpolatedStereo (*stem.audio, at, cache[(size_t) k], l, r))
+            if (! readInterpolatedStereo (stem.audio, at, cache[(size_t) k], l, r))
             {
                 left = right = 0.0f;
                 return false;

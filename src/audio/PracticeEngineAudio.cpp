@@ -228,7 +228,7 @@ bool PracticeEngine::isStemAudible (int slot, bool anySolo) const noexcept
 void PracticeEngine::gatherSources (MixSources& sources) noexcept
 {
     const AudioFileData& song = *audioSong;
-    sources.song = &song;
+    sources.song = FrameSource::of (song);
     sources.stemsMode = sourceMode.load (std::memory_order_relaxed) == (int32_t) AudioSourceMode::stems;
     sources.stemCount = 0;
 
@@ -248,7 +248,7 @@ void PracticeEngine::gatherSources (MixSources& sources) noexcept
 
         const AudioFileData* stem = audioStems[(size_t) k].get();
         auto& entry = sources.stems[(size_t) sources.stemCount++];
-        entry.audio = stem;
+        entry.audio = FrameSource::of (*stem);
         entry.gain = stemGain[(size_t) k].load (std::memory_order_relaxed);
         entry.ratio = stem->sampleRate > 0.0 ? stem->sampleRate / songRate : 1.0;
         entry.offset = (double) stemOffsetSamples[(size_t) k].load (std::memory_order_relaxed);

@@ -15,7 +15,7 @@ void SourceRenderer::render (const MixSources& sources, const LoopBounds& loop, 
                              double step, double& position, float* left, float* right, int frames,
                              HeardPositionTracker& tracker) noexcept
 {
-    if (sources.song == nullptr || frames <= 0 || songLength <= 0)
+    if (sources.song.record == nullptr || frames <= 0 || songLength <= 0)
     {
         std::fill (left, left + std::max (frames, 0), 0.0f);
         std::fill (right, right + std::max (frames, 0), 0.0f);
