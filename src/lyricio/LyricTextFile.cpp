@@ -5,6 +5,8 @@
 #include "lyricio/LyricFormats.h"
 #include "lyricio/TextEncoding.h"
 
+#include <filesystem>
+
 namespace cvt::tunewright::LyricTextFile
 {
 
@@ -55,7 +57,10 @@ bool readText (const juce::File& file, juce::String& text, juce::String& error)
         error = "Lyric file does not exist.";
         return false;
     }
-    if (! file.existsAsFile())
+    // Folders, pipes and devices are not lyric files; opening a pipe would
+    // wait forever for a writer.
+    std::error_code ignored;
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), ignored))
     {
         error = "Lyric file is not a regular file.";
         return false;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <random>
 
+#include <sys/stat.h>
+
 namespace cvt::tunewright
 {
 namespace
@@ -160,6 +162,7 @@ TEST (LyricFiles, FilesThatCannotBeUsedGiveASentenceForTheUser)
         controls += "\x01\x02\x1B\x7F";
 
     dir.file ("folder.lrc").createDirectory();
+    ASSERT_EQ (mkfifo (dir.file ("pipe.lrc").getFullPathName().toRawUTF8(), 0600), 0);  // opening it would wait for a writer
     struct Case
     {
         juce::File file;
@@ -168,6 +171,7 @@ TEST (LyricFiles, FilesThatCannotBeUsedGiveASentenceForTheUser)
     const std::vector<Case> cases {
         { dir.file ("missing.lrc"), "Lyric file does not exist." },
         { dir.file ("folder.lrc"), "Lyric file is not a regular file." },
+        { dir.file ("pipe.lrc"), "Lyric file is not a regular file." },
         { writeBytes (dir.file ("empty.txt"), ""), "Text file is empty." },
         { writeBytes (dir.file ("bom only.txt"), "\xEF\xBB\xBF"), "Text file is empty." },
         { writeBytes (dir.file ("blank.txt"), " \r\n\t\n\n"), "Document \"blank.txt\" contained no lyric lines." },
