@@ -187,14 +187,22 @@ bool AnalysisCache::storeEntryUnlocked (const juce::String& key, const char* suf
     if (! getEffectiveCacheDirectory().isDirectory())
         return false;
     const auto target = entryFile (key, suffix);
-    const auto temporary = directory.getChildFile (target.getFileName() + ".tmp."
-                                                   + juce::String (juce::Time::getHighResolutionTicks()));
     const auto content = persistence::withCrLfLineBreaks (json);
-    if (persistence::replaceFileAtomically (target, temporary, content.toRawUTF8(), content.getNumBytesAsUTF8())
-        != persistence::AtomicWriteResult::written)
-        return false;
-    enforceBudgetUnlocked();
-    return true;
+    const auto ticks = juce::Time::getHighResolutionTicks();
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        // Another process writing the same entry, or a dead writer's leftover, may hold the name.
+        const auto temporary = directory.getChildFile (target.getFileName() + ".tmp." + juce::String (ticks + attempt));
+        const auto result = persistence::replaceFileAtomically (target, temporary, content.toRawUTF8(),
+                                                                content.getNumBytesAsUTF8());
+        if (result == persistence::AtomicWriteResult::temporaryExists)
+            continue;
+        if (result != persistence::AtomicWriteResult::written)
+            return false;
+        enforceBudgetUnlocked();
+        return true;
+    }
+    return false;
 }
 
 bool AnalysisCache::storeChordAnalysis (const juce::String& key, const std::vector<ChordSegment>& chords)

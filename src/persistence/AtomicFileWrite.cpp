@@ -62,7 +62,7 @@ AtomicWriteResult replaceFileAtomically (const juce::File& target, const juce::F
     // O_EXCL: never write into a file another writer has open under the same name.
     const int fd = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
-        return AtomicWriteResult::temporaryNotWritten;
+        return errno == EEXIST ? AtomicWriteResult::temporaryExists : AtomicWriteResult::temporaryNotWritten;
 
     bool ok = writeAll (fd, static_cast<const char*> (data), size);
     if (ok && replacesFile)
@@ -113,21 +113,29 @@ bool writeTextFileAtomically (const juce::File& file, const juce::String& text, 
         return false;
     }
 
-    const auto temporary = folder.getChildFile ("." + file.getFileName() + ".tmp."
-                                                + juce::Uuid().toDashedString().substring (0, 8));
     const auto content = persistence::withCrLfLineBreaks (text);
-    switch (persistence::replaceFileAtomically (file, temporary, content.toRawUTF8(), content.getNumBytesAsUTF8()))
+    // A name can only be taken by a writer that died before its rename; a few
+    // fresh names get past such leftovers.
+    for (int attempt = 0;; ++attempt)
     {
-        case persistence::AtomicWriteResult::written:
-            return true;
-        case persistence::AtomicWriteResult::temporaryNotWritten:
-            error = "Failed to write temporary file: " + temporary.getFullPathName();
-            return false;
-        case persistence::AtomicWriteResult::notRenamed:
-            break;
+        const auto temporary = folder.getChildFile ("." + file.getFileName() + ".tmp."
+                                                    + juce::Uuid().toDashedString().substring (0, 8));
+        switch (persistence::replaceFileAtomically (file, temporary, content.toRawUTF8(), content.getNumBytesAsUTF8()))
+        {
+            case persistence::AtomicWriteResult::written:
+                return true;
+            case persistence::AtomicWriteResult::temporaryExists:
+                if (attempt < 8)
+                    continue;
+                [[fallthrough]];
+            case persistence::AtomicWriteResult::temporaryNotWritten:
+                error = "Failed to write temporary file: " + temporary.getFullPathName();
+                return false;
+            case persistence::AtomicWriteResult::notRenamed:
+                error = "Failed atomic rename to: " + file.getFullPathName();
+                return false;
+        }
     }
-    error = "Failed atomic rename to: " + file.getFullPathName();
-    return false;
 }
 
 } // namespace cvt::tunewright

@@ -23,6 +23,7 @@ namespace persistence
 enum class AtomicWriteResult
 {
     written,
+    temporaryExists,      // another writer's (or a dead writer's) file has that name
     temporaryNotWritten,  // could not be created, written, flushed or closed
     notRenamed
 };

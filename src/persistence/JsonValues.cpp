@@ -86,7 +86,7 @@ bool parseJsonObject (const juce::String& text, juce::var& result, juce::String&
         reason = "the text is empty.";  // JUCE accepts white space alone without a message
         return false;
     }
-    if (! parsed.isObject())
+    if (parsed.isArray() || parsed.getDynamicObject() == nullptr)  // JUCE counts arrays as objects too
     {
         reason = "the top level is not an object.";
         return false;
@@ -105,7 +105,7 @@ juce::String formatJson (const juce::var& value)
 
 const juce::DynamicObject* asObject (const juce::var& value)
 {
-    return value.isObject() ? value.getDynamicObject() : nullptr;
+    return value.isArray() ? nullptr : value.getDynamicObject();  // JUCE counts arrays as objects too
 }
 
 bool hasKey (const juce::DynamicObject* object, const juce::Identifier& key)
