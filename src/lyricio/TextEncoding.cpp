@@ -134,14 +134,13 @@ DecodedText decodeTextBytes (std::string_view bytes)
         result.encoding = little ? TextEncoding::Utf16LittleEndian : TextEncoding::Utf16BigEndian;
         decodeUtf16 (bytes.substr (2), little, builder);
     }
-    else if (bytes.find ('\0') != std::string_view::npos)
+    else if (const auto order = bytes.find ('\0') != std::string_view::npos ? guessUtf16ByteOrder (bytes) : std::nullopt)
     {
-        const auto order = guessUtf16ByteOrder (bytes);
-        if (! order)
-            return result;
         result.encoding = *order ? TextEncoding::Utf16LittleEndian : TextEncoding::Utf16BigEndian;
         decodeUtf16 (bytes, *order, builder);
     }
+    // Otherwise a zero byte is one more control character: a few (padding at
+    // the end of a file) are dropped, many mean binary data.
     else if (isValidUtf8 (bytes))
     {
         result.encoding = TextEncoding::Utf8;

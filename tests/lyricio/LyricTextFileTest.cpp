@@ -137,6 +137,7 @@ TEST (LyricFiles, EveryEncodingOfTheSameLyricsReadsTheSame)
         { "utf16be-bom.lrc", utf16 (lyrics, false, true) },
         { "utf16le.lrc", utf16 (lyrics, true, false) },
         { "utf16be.lrc", utf16 (lyrics, false, false) },
+        { "zero-padded.lrc", utf8Bytes + std::string (4, '\0') },
     };
     const auto reference = LyricTextFile::importFile (writeBytes (dir.file ("utf8.lrc"), utf8Bytes), rate);
     ASSERT_EQ (reference.lines.size(), 2u);
