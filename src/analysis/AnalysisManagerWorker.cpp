@@ -122,9 +122,19 @@ void runJob (const AcceptedJob& accepted, const AnalysisJobWorker::JobContext& c
 
 void launchUnlocked (const SharedPtr& shared, std::shared_ptr<AcceptedJob> accepted);
 
+void nameThisThread (const juce::String& name)
+{
+   #if JUCE_LINUX || JUCE_BSD || JUCE_ANDROID
+    // These systems keep 15 characters of a thread's name and refuse a longer one outright.
+    juce::Thread::setCurrentThreadName (name.substring (0, 15));
+   #else
+    juce::Thread::setCurrentThreadName (name);
+   #endif
+}
+
 void runOnThread (const SharedPtr& shared, const std::shared_ptr<AcceptedJob>& accepted)
 {
-    juce::Thread::setCurrentThreadName (shared->threadName);
+    nameThisThread (shared->threadName);
     runJob (*accepted, AnalysisJobWorker::JobContext (shared, accepted->state, accepted->generation));
 
     // The job's inputs, callbacks and shared services are released here, on
