@@ -37,6 +37,9 @@ PracticeEngine::PracticeEngine (std::unique_ptr<ITimeStretchEngine> stretcher) :
 {
     for (auto& gain : stemGain)
         gain.store (1.0f);
+    // Buffers for 512-frame blocks, so that a block before prepare() is safe
+    // (the Rubber Band stretcher prepares itself for 44.1 kHz when made).
+    sizeBuffers();
 }
 
 PracticeEngine::~PracticeEngine() = default;

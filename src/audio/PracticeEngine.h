@@ -138,12 +138,12 @@ private:
     void gatherSources (MixSources& sources) noexcept;
     double heardPosition() const noexcept;
     void publishSnapshot (bool offline) noexcept;
+    void sizeBuffers();
 
     //==== state ====
     std::unique_ptr<ITimeStretchEngine> stretch;
     double sampleRate = 44100.0;
     int maxBlockSize = 512;
-    int numOutputChannels = 2;
 
     mutable SpinLock sourceLock;
     AudioFileDataPtr audioSong;

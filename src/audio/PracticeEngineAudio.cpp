@@ -16,18 +16,24 @@ constexpr double smoothingSeconds = 0.05;
 constexpr float clipThreshold = 0.99f;
 } // namespace
 
-void PracticeEngine::prepare (double newSampleRate, int newMaxBlockSize, int newNumOutputChannels)
+void PracticeEngine::sizeBuffers()
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    maxBlockSize = std::max (newMaxBlockSize, 64);
-    numOutputChannels = newNumOutputChannels >= 2 ? 2 : 1;
-
-    stretch->prepare (2, sampleRate);
+    // Input holds up to 1.5 x a block (the top speed) plus the carried frame.
     inputLeft.assign ((size_t) (2 * maxBlockSize + 64), 0.0f);
     inputRight.assign ((size_t) (2 * maxBlockSize + 64), 0.0f);
     outputLeft.assign ((size_t) (maxBlockSize + 64), 0.0f);
     outputRight.assign ((size_t) (maxBlockSize + 64), 0.0f);
     monoMix.assign ((size_t) (maxBlockSize + 64), 0.0f);
+}
+
+// The device's channel count is not stored: processBlock is told it every time.
+void PracticeEngine::prepare (double newSampleRate, int newMaxBlockSize, int /*numOutputChannels*/)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    maxBlockSize = std::max (newMaxBlockSize, 64);
+
+    stretch->prepare (2, sampleRate);
+    sizeBuffers();
     inputFrameCarry = 0.0;
     tracker.restart (position);
     meters.setSampleRate (sampleRate);

@@ -30,6 +30,17 @@ TEST (PracticeEngineRender, ReadsTheSongFrameByFrameAtTheSameRate)
         ASSERT_EQ (out.right[i], -indexValue (1234 + (int64_t) i)) << i;
     }
     EXPECT_EQ (out.snapshots.back().playheadSample, 1234 + 19 * 512);  // the last block's first frame
+
+    // Frames rendered while playing count up by the block; the stamp moves on.
+    for (size_t k = 1; k < out.snapshots.size(); ++k)
+    {
+        EXPECT_EQ (out.snapshots[k].renderedFrames, out.snapshots[k - 1].renderedFrames + 512);
+        EXPECT_GE (out.snapshots[k].publishedAtMs, out.snapshots[k - 1].publishedAtMs);
+    }
+    EXPECT_GT (out.snapshots.back().publishedAtMs, 0.0);
+    EXPECT_EQ (out.snapshots.back().numSamples, 100000);
+    EXPECT_TRUE (out.snapshots.back().isPlaying);
+    EXPECT_FALSE (out.snapshots.back().stemMixActive);
 }
 
 TEST (PracticeEngineRender, StepsThroughASongAtItsOwnRateOnAnotherDevice)
