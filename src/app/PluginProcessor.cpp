@@ -1,7 +1,5 @@
 #include "app/PluginProcessor.h"
 
-#include "audio/AudioFileLoader.h"
-
 namespace cvt::tunewright
 {
 namespace
@@ -10,11 +8,6 @@ TunewrightAudioProcessor::EditorFactory& editorFactory()
 {
     static TunewrightAudioProcessor::EditorFactory factory;
     return factory;
-}
-
-juce::String sampleRateText (double rate)
-{
-    return juce::String (juce::roundToInt (rate));
 }
 } // namespace
 
@@ -27,12 +20,18 @@ TunewrightAudioProcessor::TunewrightAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     newSessionIdentity();
+    document.setChordAnalyserId (chordAnalyserId);
+
+    document.onChange = [this] (DocumentChangeKind kind) { markMetadataDirty (kind); };
+    engine.onMixChanged = [this] { markMetadataDirty (DocumentChangeKind::UserEdit); };
 }
 
 TunewrightAudioProcessor::~TunewrightAudioProcessor()
 {
     stopTimer();
     aliveToken->store (false);
+    document.onChange = nullptr;
+    engine.onMixChanged = nullptr;
 }
 
 void TunewrightAudioProcessor::newSessionIdentity()
@@ -41,20 +40,37 @@ void TunewrightAudioProcessor::newSessionIdentity()
     createdIso8601 = juce::Time::getCurrentTime().toISO8601 (true);
 }
 
+void TunewrightAudioProcessor::resetLyricBookkeeping()
+{
+    lyricAnalysis.status = "none";
+    lyricAnalysis.cacheKey.clear();
+    lyricAnalysis.lyricAnalysisStemSlot.reset();
+    ++lyricsEpoch;
+    autoLyricsRevision.reset();
+    resolvedSourceMessage.clear();
+    autoLyricsPromptDeclined = false;
+}
+
 //==============================================================================
 bool TunewrightAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
-void TunewrightAudioProcessor::prepareToPlay (double, int) {}
+void TunewrightAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    engine.prepare (sampleRate, maximumBlockSize, getTotalNumOutputChannels());
+}
 
-void TunewrightAudioProcessor::releaseResources() {}
+void TunewrightAudioProcessor::releaseResources()
+{
+    engine.reset();
+}
 
 void TunewrightAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
+    engine.processBlock (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(), isNonRealtime());
 }
 
 juce::AudioProcessorEditor* TunewrightAudioProcessor::createEditor()
@@ -65,95 +81,43 @@ juce::AudioProcessorEditor* TunewrightAudioProcessor::createEditor()
 }
 
 //==============================================================================
-bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::String& error, bool /*preserveRecovery*/)
-{
-    auto loaded = AudioFileLoader::loadFromFile (file);
-    if (! loaded.ok)
-    {
-        error = loaded.error;
-        return false;
-    }
-
-    ++songGeneration;
-    newSessionIdentity();
-
-    songPath = file.getFullPathName();
-    currentSessionFile = juce::File();
-    pendingRelink = {};
-    for (auto& path : stemPaths)
-        path.clear();
-
-    currentSong = loaded.data;
-
-    hasUnsavedUserEdits = false;
-    savedRevision = dirtyRevision;
-
-    if (onSongChanged)
-        onSongChanged();
-    return true;
-}
-
-int32_t TunewrightAudioProcessor::relinkSongFileChecked (const juce::File& file, juce::String& error)
-{
-    auto loaded = AudioFileLoader::loadFromFile (file);
-    if (! loaded.ok)
-    {
-        error = loaded.error;
-        return couldNotLoad;
-    }
-    const auto& record = *loaded.data;
-
-    const double expectedRate = pendingRelink.sampleRate > 0.0 ? pendingRelink.sampleRate
-                                : currentSong != nullptr   ? currentSong->sampleRate
-                                                           : 0.0;
-    if (expectedRate > 0.0 && std::abs (expectedRate - record.sampleRate) > 1.0)
-    {
-        error = "Sample rate mismatch on relink (expected " + sampleRateText (expectedRate) + " Hz, got "
-                + sampleRateText (record.sampleRate) + " Hz).";
-        return notExpectedRecording;
-    }
-    if (pendingRelink.contentHash.isNotEmpty() && pendingRelink.contentHash != record.contentHash)
-    {
-        error = "Source content hash mismatch: selected file differs from the original recording.";
-        return notExpectedRecording;
-    }
-    if (pendingRelink.numSamples > 0 && pendingRelink.numSamples != record.numSamples)
-    {
-        error = "Source duration mismatch on relink (expected " + juce::String (pendingRelink.numSamples)
-                + " samples, got " + juce::String (record.numSamples) + " samples).";
-        return notExpectedRecording;
-    }
-    if (pendingRelink.numChannels > 0 && pendingRelink.numChannels != record.numChannels)
-    {
-        error = "Channel count mismatch on relink (expected " + juce::String (pendingRelink.numChannels)
-                + ", got " + juce::String (record.numChannels) + ").";
-        return notExpectedRecording;
-    }
-
-    ++songGeneration;
-    songPath = file.getFullPathName();
-    currentSong = loaded.data;
-    pendingRelink = {};
-    if (onSongChanged)
-        onSongChanged();
-    return relinked;
-}
-
-bool TunewrightAudioProcessor::relinkSongFile (const juce::File& file, juce::String& error)
-{
-    return relinkSongFileChecked (file, error) == relinked;
-}
-
 juce::String TunewrightAudioProcessor::getCurrentSongName() const
 {
-    return currentSong != nullptr ? currentSong->fileName : juce::String();
+    auto song = engine.getSong();
+    return song != nullptr ? song->fileName : juce::String();
 }
 
 bool TunewrightAudioProcessor::hasLoadedSessionContent() const
 {
-    if (currentSong != nullptr || pendingRelink.active || savedRevision < dirtyRevision)
+    const auto& state = document.getState();
+    if (engine.getSong() != nullptr || pendingRelink.active || ! state.lines.empty() || ! state.chords.empty()
+        || savedRevision.load() < dirtyRevision.load())
         return true;
     return hasUnsavedUserEdits.load();
+}
+
+void TunewrightAudioProcessor::markMetadataDirty (DocumentChangeKind kind)
+{
+    if (suppressDirty)
+        return;
+    if (kind == DocumentChangeKind::UserEdit)
+        hasUnsavedUserEdits = true;
+    ++dirtyRevision;
+}
+
+//==============================================================================
+ResolvedLyricAnalysisSource TunewrightAudioProcessor::getResolvedLyricAnalysisSource() const
+{
+    return resolveLyricAnalysisSource (lyricAnalysis.lyricAnalysisStemSlot, engine.getStemSet(), engine.getSong(),
+                                       document.getState().sourceSampleRate);
+}
+
+void TunewrightAudioProcessor::invalidateLyricAnalysisSource()
+{
+    ++lyricsEpoch;
+    resolvedSourceMessage.clear();
+    lyricAnalysis.cacheKey.clear();
+    lyricAnalysis.status = "source-changed";
 }
 
 //==============================================================================
@@ -161,9 +125,15 @@ void TunewrightAudioProcessor::getStateInformation (juce::MemoryBlock& destinati
 {
     juce::ValueTree state ("TunewrightState");
     state.setProperty ("schemaVersion", 2, nullptr);
-    // Until sessions are serialised, the song travels in the older flat form,
-    // which the reader below understands.
+    // Until sessions are serialised here, the song travels in the older flat
+    // form, which the reader below understands.
     state.setProperty ("songPath", songPath, nullptr);
+    state.setProperty ("speed", engine.getSpeed(), nullptr);
+    state.setProperty ("gain", engine.getOutputGainLinear(), nullptr);
+    const auto snapshot = engine.getSnapshot();
+    state.setProperty ("loopStart", (juce::int64) snapshot.loopStartSample, nullptr);
+    state.setProperty ("loopEnd", (juce::int64) snapshot.loopEndSample, nullptr);
+    state.setProperty ("loopEnabled", snapshot.loopEnabled, nullptr);
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
 }
@@ -178,18 +148,34 @@ void TunewrightAudioProcessor::setStateInformation (const void* data, int sizeIn
         return;
 
     const juce::String path = state.getProperty ("songPath", juce::String()).toString();
+    engine.setSpeed ((double) state.getProperty ("speed", 1.0));
+    engine.setOutputGainLinear ((float) (double) state.getProperty ("gain", 1.0));
     if (path.isEmpty())
         return;
 
-    juce::String error;
     const juce::File file (path);
-    if (! loadSongFile (file, error, false))
+    juce::String error;
+    const auto loopStart = (int64_t) (juce::int64) state.getProperty ("loopStart", 0);
+    const auto loopEnd = (int64_t) (juce::int64) state.getProperty ("loopEnd", 0);
+    const bool loopEnabled = (bool) state.getProperty ("loopEnabled", false);
+    if (loadSongFile (file, error, false))
     {
-        pendingRelink = {};
-        pendingRelink.active = true;
-        pendingRelink.originalFileName = file.getFileName();
-        songPath = path;
+        if (loopStart < loopEnd)
+        {
+            engine.setLoopA (loopStart);
+            engine.setLoopB (loopEnd);
+            engine.setLoopEnabled (loopEnabled);
+        }
+        return;
     }
+
+    pendingRelink = {};
+    pendingRelink.active = true;
+    pendingRelink.loopStartSample = loopStart;
+    pendingRelink.loopEndSample = loopEnd;
+    pendingRelink.loopEnabled = loopEnabled;
+    pendingRelink.originalFileName = file.getFileName();
+    songPath = path;
 }
 
 } // namespace cvt::tunewright

@@ -29,7 +29,7 @@ TunewrightAudioProcessorEditor::~TunewrightAudioProcessorEditor() = default;
 
 juce::String TunewrightAudioProcessorEditor::songSummary() const
 {
-    auto song = processor.getCurrentSong();
+    auto song = processor.getEngine().getSong();
     if (song == nullptr)
         return "No song loaded. Open a song or drop an audio file here.";
     return song->fileName + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "))
@@ -58,7 +58,7 @@ void TunewrightAudioProcessorEditor::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff1c1c2a));
     g.fillRoundedRectangle (area.toFloat(), 6.0f);
 
-    auto song = processor.getCurrentSong();
+    auto song = processor.getEngine().getSong();
     if (song == nullptr || area.getWidth() <= 0)
         return;
 
@@ -114,7 +114,7 @@ void TunewrightAudioProcessorEditor::chooseSong()
 void TunewrightAudioProcessorEditor::timerCallback()
 {
     // The overview fills in while the stream thread works through the file.
-    auto song = processor.getCurrentSong();
+    auto song = processor.getEngine().getSong();
     if (song != nullptr && ! overviewComplete)
     {
         overviewComplete = song->isOverviewReady();

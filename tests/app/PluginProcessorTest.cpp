@@ -46,9 +46,9 @@ TEST_F (Processor, LoadingASongReportsNameLengthAndRate)
     juce::String error;
     ASSERT_TRUE (processor.loadSongFile (wav ("First Song.wav", 48000.0, 96000), error, false)) << error;
     EXPECT_EQ (processor.getCurrentSongName(), "First Song.wav");
-    ASSERT_NE (processor.getCurrentSong(), nullptr);
-    EXPECT_EQ (processor.getCurrentSong()->numSamples, 96000);
-    EXPECT_EQ (processor.getCurrentSong()->sampleRate, 48000.0);
+    ASSERT_NE (processor.getEngine().getSong(), nullptr);
+    EXPECT_EQ (processor.getEngine().getSong()->numSamples, 96000);
+    EXPECT_EQ (processor.getEngine().getSong()->sampleRate, 48000.0);
     EXPECT_EQ (processor.getSongPath(), dir.file ("First Song.wav").getFullPathName());
     EXPECT_TRUE (processor.hasLoadedSessionContent());
     EXPECT_EQ (processor.getSongGeneration(), generationBefore + 1);
@@ -108,7 +108,7 @@ TEST_P (Relink, ChecksTheFileAgainstWhatTheSessionRemembers)
     }
     else
     {
-        EXPECT_EQ (processor.getCurrentSong(), nullptr);
+        EXPECT_EQ (processor.getEngine().getSong(), nullptr);
         EXPECT_TRUE (processor.getPendingRelink().active);
         EXPECT_EQ (processor.getSongGeneration(), generation);
     }
@@ -128,7 +128,10 @@ INSTANTIATE_TEST_SUITE_P (
     Cases, Relink,
     ::testing::Values (
         RelinkCase { "identical", 44100.0, 44100, 2, expecting (44100.0, "same", 44100, 2), 0, "" },
-        RelinkCase { "nothing_known", 22050.0, 1000, 1, expecting (0.0, "", 0, 0), 0, "" },
+        // Without a remembered rate the document's rate (44,100 before any song) is expected.
+        RelinkCase { "nothing_known", 44100.0, 1000, 1, expecting (0.0, "", 0, 0), 0, "" },
+        RelinkCase { "document_rate", 22050.0, 1000, 1, expecting (0.0, "", 0, 0), 2,
+                     "Sample rate mismatch on relink (expected 44100 Hz, got 22050 Hz)." },
         RelinkCase { "rate", 48000.0, 44100, 2, expecting (44100.0, "", 0, 0), 2,
                      "Sample rate mismatch on relink (expected 44100 Hz, got 48000 Hz)." },
         RelinkCase { "hash", 44100.0, 44100, 2, expecting (44100.0, "00ff", 44100, 2), 2,
@@ -172,7 +175,7 @@ TEST_F (Processor, HostStateNamingAMissingSongWaitsForRelink)
     juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), state);
 
     processor.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (processor.getCurrentSong(), nullptr);
+    EXPECT_EQ (processor.getEngine().getSong(), nullptr);
     EXPECT_TRUE (processor.getPendingRelink().active);
     EXPECT_EQ (processor.getPendingRelink().originalFileName, "moved away.wav");
     EXPECT_TRUE (processor.hasLoadedSessionContent());
@@ -183,7 +186,7 @@ TEST_F (Processor, StateThatIsNotXmlIsIgnored)
     const char junk[] = "definitely not a JUCE state block";
     processor.setStateInformation (junk, (int) sizeof (junk));
     processor.setStateInformation (nullptr, 0);
-    EXPECT_EQ (processor.getCurrentSong(), nullptr);
+    EXPECT_EQ (processor.getEngine().getSong(), nullptr);
     EXPECT_FALSE (processor.hasLoadedSessionContent());
 }
 

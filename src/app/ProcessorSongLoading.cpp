@@ -1,0 +1,125 @@
+// Loading, replacing and relinking the song.
+#include "app/PluginProcessor.h"
+
+#include "audio/AudioFileLoader.h"
+#include "lyricio/LyricTextFile.h"
+
+namespace cvt::tunewright
+{
+
+bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::String& error, bool /*preserveRecovery*/)
+{
+    auto loaded = AudioFileLoader::loadFromFile (file);
+    if (! loaded.ok)
+    {
+        error = loaded.error;
+        return false;
+    }
+
+    suppressDirty = true;
+    stopTimer();
+    ++songGeneration;
+
+    newSessionIdentity();
+    resetLyricBookkeeping();
+
+    songPath = file.getFullPathName();
+    currentSessionFile = juce::File();
+    pendingRelink = {};
+    for (auto& path : stemPaths)
+        path.clear();
+    stemSnapshots.fill (StemSnapshot {});
+
+    document.reset (loaded.data->sampleRate);
+    document.setChordAnalyserId (chordAnalyserId);
+    engine.setSong (loaded.data, PracticeEngine::StemPolicy::clearStems);
+
+    importSideCarLyrics (file);
+
+    suppressDirty = false;
+    hasUnsavedUserEdits = false;
+    savedRevision = dirtyRevision.load();
+    return true;
+}
+
+void TunewrightAudioProcessor::importSideCarLyrics (const juce::File& songFile)
+{
+    // The first lyric file beside the song that yields lines wins; the document
+    // formats (".rtf" ... ".pages") join when their importer does.
+    for (const char* extension : { ".lrc", ".srt", ".vtt", ".txt" })
+    {
+        const auto candidate = songFile.withFileExtension (extension);
+        if (! candidate.existsAsFile())
+            continue;
+        auto imported = LyricTextFile::importFile (candidate, document.getState().sourceSampleRate);
+        if (imported.success && ! imported.lines.empty())
+        {
+            document.setLines (std::move (imported.lines), DocumentChangeKind::AnalysisResult);
+            lyricAnalysis.status = "complete";
+            return;
+        }
+    }
+}
+
+int32_t TunewrightAudioProcessor::relinkSongFileChecked (const juce::File& file, juce::String& error)
+{
+    auto loaded = AudioFileLoader::loadFromFile (file);
+    if (! loaded.ok)
+    {
+        error = loaded.error;
+        return couldNotLoad;
+    }
+    const auto& record = *loaded.data;
+    auto rateText = [] (double rate) { return juce::String (juce::roundToInt (rate)); };
+
+    const double expectedRate = pendingRelink.sampleRate > 0.0 ? pendingRelink.sampleRate : document.getState().sourceSampleRate;
+    if (expectedRate > 0.0 && std::abs (expectedRate - record.sampleRate) > 1.0)
+    {
+        error = "Sample rate mismatch on relink (expected " + rateText (expectedRate) + " Hz, got "
+                + rateText (record.sampleRate) + " Hz).";
+        return notExpectedRecording;
+    }
+    if (pendingRelink.contentHash.isNotEmpty() && pendingRelink.contentHash != record.contentHash)
+    {
+        error = "Source content hash mismatch: selected file differs from the original recording.";
+        return notExpectedRecording;
+    }
+    if (pendingRelink.numSamples > 0 && pendingRelink.numSamples != record.numSamples)
+    {
+        error = "Source duration mismatch on relink (expected " + juce::String (pendingRelink.numSamples)
+                + " samples, got " + juce::String (record.numSamples) + " samples).";
+        return notExpectedRecording;
+    }
+    if (pendingRelink.numChannels > 0 && pendingRelink.numChannels != record.numChannels)
+    {
+        error = "Channel count mismatch on relink (expected " + juce::String (pendingRelink.numChannels)
+                + ", got " + juce::String (record.numChannels) + ").";
+        return notExpectedRecording;
+    }
+
+    ++songGeneration;
+    songPath = file.getFullPathName();
+    engine.setSong (loaded.data, PracticeEngine::StemPolicy::keepStems);
+
+    const auto remembered = pendingRelink;
+    if (remembered.loopStartSample < remembered.loopEndSample && remembered.loopEndSample <= record.numSamples)
+    {
+        engine.setLoopA (remembered.loopStartSample);
+        engine.setLoopB (remembered.loopEndSample);
+        engine.setLoopEnabled (remembered.loopEnabled);
+    }
+    if (remembered.playheadSample > 0 && remembered.playheadSample < record.numSamples)
+        engine.seekToSample (remembered.playheadSample);
+    engine.pause();
+
+    pendingRelink = {};
+    markMetadataDirty (DocumentChangeKind::UserEdit);
+    return relinked;
+}
+
+bool TunewrightAudioProcessor::relinkSongFile (const juce::File& file, juce::String& error)
+{
+    return relinkSongFileChecked (file, error) == relinked;
+}
+
+} // namespace cvt::tunewright
