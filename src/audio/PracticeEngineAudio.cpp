@@ -24,6 +24,7 @@ void PracticeEngine::sizeBuffers()
     outputLeft.assign ((size_t) (maxBlockSize + 64), 0.0f);
     outputRight.assign ((size_t) (maxBlockSize + 64), 0.0f);
     monoMix.assign ((size_t) (maxBlockSize + 64), 0.0f);
+    renderer.prepare ((int) inputLeft.size());
 }
 
 // The device's channel count is not stored: processBlock is told it every time.

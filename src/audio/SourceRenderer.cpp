@@ -2,13 +2,166 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace cvt::tunewright
 {
+namespace
+{
+struct SourceView
+{
+    FrameSource frames;
+    float gain = 1.0f;
+    double ratio = 1.0;
+    double offset = 0.0;
+    int64_t length = -1;  // stem samples; -1: the song itself, read anywhere
+};
+
+// Adds gain x source at each position (mapped to the source's own axis) to
+// left and right; positions at or past `limit` stay silent. Returns the first
+// frame whose pages were not cached, or `count`.
+int accumulate (const SourceView& source, const double* positions, const int* frameIndex, int count, double limit,
+                float* left, float* right) noexcept
+{
+    TapCache cache;
+    for (int n = 0; n < count; ++n)
+    {
+        const int i = frameIndex != nullptr ? frameIndex[n] : n;
+        const double p = positions[i];
+        if (p >= limit)
+            continue;
+        const double at = source.ratio * (p - source.offset);
+        if (source.length >= 0 && (at < 0.0 || at >= (double) source.length))
+            continue;
+        float l = 0.0f, r = 0.0f;
+        if (! readInterpolatedStereo (source.frames, at, cache, l, r))
+            return n;
+        left[i] += source.gain * l;
+        right[i] += source.gain * r;
+    }
+    return count;
+}
+} // namespace
 
 int64_t SourceRenderer::crossfadeLength (const LoopBounds& loop, double songRate) noexcept
 {
     return std::min ((loop.end - loop.start) / 4, (int64_t) std::floor (songRate * 0.01));
+}
+
+void SourceRenderer::prepare (int maxFrames)
+{
+    const auto size = (size_t) std::max (maxFrames, 1);
+    positions.assign (size, 0.0);
+    partnerPositions.assign (size, 0.0);
+    fadeWeights.assign (size, -1.0f);
+    partnerLeft.assign (size, 0.0f);
+    partnerRight.assign (size, 0.0f);
+}
+
+bool SourceRenderer::plan (const LoopBounds& loop, double songRate, double step, double position, int frames) noexcept
+{
+    jumpCount = 0;
+    if (! loop.valid)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            positions[(size_t) i] = position;
+            fadeWeights[(size_t) i] = -1.0f;
+            position += step;
+        }
+        plannedEnd = position;
+        return true;
+    }
+
+    const int64_t loopLength = loop.end - loop.start;
+    const int64_t fade = crossfadeLength (loop, songRate);
+    const double fadeStart = (double) (loop.end - fade);
+    for (int i = 0; i < frames; ++i)
+    {
+        if (position >= (double) loop.end || position < (double) loop.start)
+        {
+            if (jumpCount == maxJumps)
+                return false;
+            const double from = position;
+            while (position >= (double) loop.end)
+                position -= (double) loopLength;
+            if (position < (double) loop.start)
+                position = (double) loop.start;
+            jumps[jumpCount++] = { i, from, position };
+        }
+        positions[(size_t) i] = position;
+        fadeWeights[(size_t) i] = -1.0f;
+        if (fade > 0 && position >= fadeStart)
+        {
+            // The loop's tail fades into the material that leads into A, so that
+            // after the wrap A follows as it does in the song: no jump at the seam.
+            const double into = position - fadeStart;
+            fadeWeights[(size_t) i] = (float) std::clamp (into / (double) fade, 0.0, 1.0);
+            partnerPositions[(size_t) i] = (double) (loop.start - fade) + into;
+        }
+        position += step;
+    }
+    plannedEnd = position;
+    return true;
+}
+
+int SourceRenderer::readWholeBlock (const MixSources& sources, bool loopValid, int64_t songLength, float* left,
+                                    float* right, int frames) noexcept
+{
+    SourceView views[stemSlotCount];
+    int sourceCount = 0;
+    if (! sources.stemsMode)
+    {
+        views[sourceCount++] = { sources.song, 1.0f, 1.0, 0.0, -1 };
+    }
+    else
+    {
+        for (int k = 0; k < sources.stemCount; ++k)
+        {
+            const auto& stem = sources.stems[(size_t) k];
+            views[sourceCount++] = { stem.audio, stem.gain, stem.ratio, stem.offset, stem.length };
+        }
+    }
+
+    // Past the song's end (without a loop) the frames stay silent, stems or not.
+    const double noLimit = std::numeric_limits<double>::infinity();
+    const double limit = loopValid ? noLimit : (double) songLength;
+    std::fill (left, left + frames, 0.0f);
+    std::fill (right, right + frames, 0.0f);
+    int complete = frames;
+    for (int s = 0; s < sourceCount; ++s)
+        complete = std::min (complete, accumulate (views[s], positions.data(), nullptr, complete, limit, left, right));
+
+    // The crossfade's partner frames, gathered a few dozen at a time, read the
+    // same way and blended in.
+    constexpr int gatherSize = 64;
+    int fadeFrames[gatherSize] {};
+    for (int next = 0; next < complete;)
+    {
+        int count = 0;
+        for (; next < complete && count < gatherSize; ++next)
+            if (fadeWeights[(size_t) next] >= 0.0f)
+                fadeFrames[count++] = next;
+        if (count == 0)
+            break;
+
+        for (int n = 0; n < count; ++n)
+            partnerLeft[(size_t) fadeFrames[n]] = partnerRight[(size_t) fadeFrames[n]] = 0.0f;
+        int partnerComplete = count;
+        for (int s = 0; s < sourceCount; ++s)
+            partnerComplete = std::min (partnerComplete, accumulate (views[s], partnerPositions.data(), fadeFrames, partnerComplete,
+                                                                     noLimit, partnerLeft.data(), partnerRight.data()));
+        for (int n = 0; n < partnerComplete; ++n)
+        {
+            const auto i = (size_t) fadeFrames[n];
+            const float t = fadeWeights[i];
+            left[i] += (partnerLeft[i] - left[i]) * t;
+            right[i] += (partnerRight[i] - right[i]) * t;
+        }
+        if (partnerComplete < count)
+            return fadeFrames[partnerComplete];
+    }
+    return complete;
 }
 
 void SourceRenderer::render (const MixSources& sources, const LoopBounds& loop, int64_t songLength, double songRate,
@@ -22,11 +175,27 @@ void SourceRenderer::render (const MixSources& sources, const LoopBounds& loop, 
         return;
     }
 
+    int done = 0;
+    if (frames <= (int) positions.size() && plan (loop, songRate, step, position, frames))
+    {
+        done = readWholeBlock (sources, loop.valid, songLength, left, right, frames);
+        for (int j = 0; j < jumpCount && jumps[j].frame <= done; ++j)
+            tracker.noteJump (jumps[j].frame, jumps[j].from, jumps[j].to);
+        position = done < frames ? positions[(size_t) done] : plannedEnd;
+    }
+    if (done < frames)
+        renderFrameByFrame (sources, loop, songLength, songRate, step, position, left, right, done, frames, tracker);
+}
+
+void SourceRenderer::renderFrameByFrame (const MixSources& sources, const LoopBounds& loop, int64_t songLength,
+                                         double songRate, double step, double& position, float* left, float* right,
+                                         int from, int frames, HeardPositionTracker& tracker) noexcept
+{
     reader.invalidate();
 
     if (! loop.valid)
     {
-        for (int i = 0; i < frames; ++i)
+        for (int i = from; i < frames; ++i)
         {
             left[i] = right[i] = 0.0f;
             // Past the end the position keeps moving through silence, so that what
@@ -41,14 +210,14 @@ void SourceRenderer::render (const MixSources& sources, const LoopBounds& loop, 
     const int64_t loopLength = loop.end - loop.start;
     const int64_t fade = crossfadeLength (loop, songRate);
     const double fadeStart = (double) (loop.end - fade);
-    for (int i = 0; i < frames; ++i)
+    for (int i = from; i < frames; ++i)
     {
         if (position >= (double) loop.end)
         {
-            const double from = position;
+            const double jumpFrom = position;
             while (position >= (double) loop.end)
                 position -= (double) loopLength;
-            tracker.noteJump (i, from, position);
+            tracker.noteJump (i, jumpFrom, position);
         }
         if (position < (double) loop.start)
         {
@@ -65,8 +234,6 @@ void SourceRenderer::render (const MixSources& sources, const LoopBounds& loop, 
 
         if (fade > 0 && position >= fadeStart)
         {
-            // The loop's tail fades into the material that leads into A, so that
-            // after the wrap A follows as it does in the song: no jump at the seam.
             const double into = position - fadeStart;
             const auto t = (float) std::clamp (into / (double) fade, 0.0, 1.0);
             float pl = 0.0f, pr = 0.0f;

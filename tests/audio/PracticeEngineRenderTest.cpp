@@ -242,6 +242,54 @@ TEST (PracticeEngineRender, StemsAreMappedByGainOffsetRateAndLength)
     }
 }
 
+TEST (PracticeEngineRender, MissingPagesHoldThePositionInsteadOfSkipping)
+{
+    // A record whose frames from 3,000 on are not there yet, as a streamed file
+    // whose page is still being decoded: reads there fail.
+    for (const bool asStem : { false, true })
+    {
+        SCOPED_TRACE (asStem ? "stem" : "song");
+        auto partial = std::make_shared<AudioFileData>();
+        partial->sampleRate = rate;
+        partial->numSamples = 20000;
+        for (int64_t i = 0; i < 3000; ++i)
+        {
+            partial->left.push_back (indexValue (i));
+            partial->right.push_back (-indexValue (i));
+        }
+
+        PassThroughEngine fixture (asStem ? test::makeSong (20000, rate, test::constant (0.0f, 0.0f)) : partial);
+        auto& engine = *fixture.engine;
+        if (asStem)
+        {
+            engine.setStemAudio (0, partial);
+            engine.setSourceMode (AudioSourceMode::stems);
+        }
+        engine.seekToSample (1000);
+        engine.play();
+        auto out = renderBlocks (engine, 8);
+        const auto held = out.snapshots.back();
+        EXPECT_TRUE (held.isPlaying);
+        EXPECT_FALSE (held.atEnd);
+        EXPECT_LE (held.playheadSample, 3000);
+        for (size_t i = 2000; i < out.left.size(); ++i)
+            ASSERT_EQ (out.left[i], 0.0f) << i;
+
+        // The page arrives: playback goes on from exactly where it stopped.
+        for (int64_t i = 3000; i < 20000; ++i)
+        {
+            partial->left.push_back (indexValue (i));
+            partial->right.push_back (-indexValue (i));
+        }
+        out = renderBlocks (engine, 4);
+        const auto resumeAt = std::find_if (out.left.begin(), out.left.end(), [] (float v) { return v != 0.0f; });
+        ASSERT_NE (resumeAt, out.left.end());
+        const auto first = (size_t) (resumeAt - out.left.begin());
+        for (size_t i = first; i < out.left.size(); ++i)
+            ASSERT_EQ (out.left[i], indexValue (3000 + (int64_t) (i - first))) << i;
+    }
+}
+
 TEST (PracticeEngineRender, MonoDeviceGetsTheAverageOfLeftAndRight)
 {
     PassThroughEngine fixture (test::makeSong (100000, rate, test::constant (0.5f, 0.1f)));
