@@ -4,6 +4,7 @@
 #include "document/WordCharRanges.h"
 #include "persistence/JsonKeys.h"
 #include "persistence/JsonValues.h"
+#include "persistence/JsonWriter.h"
 
 namespace cvt::tunewright::persistence
 {

@@ -95,14 +95,6 @@ bool parseJsonObject (const juce::String& text, juce::var& result, juce::String&
     return true;
 }
 
-juce::String formatJson (const juce::var& value)
-{
-    return juce::JSON::toString (value, juce::JSON::FormatOptions {}
-                                            .withSpacing (juce::JSON::Spacing::multiLine)
-                                            .withMaxDecimalPlaces (15)
-                                            .withEncoding (juce::JSON::Encoding::utf8));
-}
-
 const juce::DynamicObject* asObject (const juce::var& value)
 {
     return value.isArray() ? nullptr : value.getDynamicObject();  // JUCE counts arrays as objects too

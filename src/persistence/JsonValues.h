@@ -1,8 +1,8 @@
 // Tolerant reading of JSON values for the session file, the settings file and
 // the analysis cache: parsing that refuses what would crash the parser, and
 // conversions of juce::var values that give 0, false or an empty text for
-// anything missing or of the wrong type instead of failing. Also the one
-// format every persistence file is written in. Used by the session reader and
+// anything missing or of the wrong type instead of failing; and the builder of
+// the objects the writers turn into text. Used by the session reader and
 // writer, the settings file and the analysis cache.
 #pragma once
 
@@ -22,10 +22,6 @@ inline constexpr int maxJsonNesting = 256;
 // sets reason to the parser's message, or to a short sentence for text that is
 // empty, too deeply nested or not an object; result is then untouched.
 bool parseJsonObject (const juce::String& text, juce::var& result, juce::String& reason);
-
-// Multi-line, at most 15 decimal places, UTF-8 without escapes. JUCE writes
-// non-finite doubles as null, so the output always parses again.
-juce::String formatJson (const juce::var& value);
 
 // The object behind a value, or nullptr when the value is not an object.
 const juce::DynamicObject* asObject (const juce::var& value);

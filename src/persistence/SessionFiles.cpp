@@ -4,9 +4,9 @@
 #include "persistence/SessionSerializer.h"
 
 #include "persistence/AtomicFileWrite.h"
-#include "persistence/JsonKeys.h"
 #include "persistence/JsonValues.h"
 #include "persistence/SessionFileText.h"
+#include "persistence/SessionSchemaVersion.h"
 
 namespace cvt::tunewright
 {
@@ -31,13 +31,8 @@ bool isFromNewerBuild (const juce::String& text)
     juce::String reason;
     if (! persistence::parseJsonObject (text, parsed, reason))
         return false;
-    namespace keys = persistence::keys;
-    const auto& root = *persistence::asObject (parsed);
-    const auto* identity = persistence::asObject (root.getProperty (keys::identity));
-    const juce::DynamicObject* holder = persistence::hasKey (identity, keys::schemaVersion) ? identity : &root;
-    if (! holder->hasProperty (keys::schemaVersion))
-        return false;
-    return persistence::int64Of (holder->getProperty (keys::schemaVersion)) > currentSessionSchemaVersion;
+    return persistence::declaredSchemaVersion (*persistence::asObject (parsed)).value_or (0)
+           > currentSessionSchemaVersion;
 }
 } // namespace
 
@@ -64,8 +59,7 @@ bool SessionSerializer::saveToFile (const juce::File& file, const SessionSnapsho
     {
         juce::String oldText;
         juce::String ignored;
-        SessionSnapshotData scratch;
-        if (persistence::readSessionFileText (file, oldText, ignored) && fromJson (oldText, scratch, ignored))
+        if (persistence::readSessionFileText (file, oldText, ignored) && persistence::isReadableSessionText (oldText))
         {
             const auto backup = getBackupFileFor (file);
             juce::String backupError;

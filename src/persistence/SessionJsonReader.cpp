@@ -7,6 +7,7 @@
 #include "persistence/JsonKeys.h"
 #include "persistence/JsonValues.h"
 #include "persistence/SessionDocumentJson.h"
+#include "persistence/SessionSchemaVersion.h"
 
 namespace cvt::tunewright
 {
@@ -206,9 +207,10 @@ bool SessionSerializer::fromJson (const juce::String& text, SessionSnapshotData&
     const auto* presentation = asObject (root.getProperty (keys::presentation));
 
     SessionSnapshotData s;
-    s.schemaVersion = int32Of (hasKey (identity, keys::schemaVersion) ? identity->getProperty (keys::schemaVersion)
-                                                                       : root.getProperty (keys::schemaVersion));
-    if (s.schemaVersion < oldestSessionSchemaVersion || s.schemaVersion > currentSessionSchemaVersion)
+    const auto version = declaredSchemaVersion (root).value_or (0);
+    s.schemaVersion = static_cast<int32_t> (juce::jlimit<int64_t> (std::numeric_limits<int32_t>::min(),
+                                                                    std::numeric_limits<int32_t>::max(), version));
+    if (! isReadableSchemaVersion (version))
     {
         error = "Unsupported session schema version (" + juce::String (s.schemaVersion)
                 + "). Please update Tunewright to open this file.";

@@ -5,6 +5,7 @@
 
 #include "persistence/JsonKeys.h"
 #include "persistence/JsonValues.h"
+#include "persistence/JsonWriter.h"
 #include "persistence/SessionDocumentJson.h"
 
 namespace cvt::tunewright

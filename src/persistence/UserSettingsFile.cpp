@@ -6,6 +6,7 @@
 #include "persistence/AtomicFileWrite.h"
 #include "persistence/JsonKeys.h"
 #include "persistence/JsonValues.h"
+#include "persistence/JsonWriter.h"
 #include "persistence/SessionFileText.h"
 
 namespace cvt::tunewright

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <iostream>
 #include <map>
 #include <set>
 
@@ -91,7 +92,6 @@ struct Progress
         unconfirmed.erase (unconfirmed.begin(), unconfirmed.upper_bound (sequence));
     }
     bool mayHold (int64_t sequence) const { return sequence == ended || unconfirmed.count (sequence) > 0; }
-    bool inside() const { return ! unconfirmed.empty(); }
 };
 
 juce::String readAll (int fd)
@@ -166,9 +166,9 @@ TEST (KilledWriter, NoHalfWrittenFileSurvivesSigkill)
                 p.end (sequence);
             nextSequence = std::max (nextSequence, sequence + 1);
         }
-        for (const auto& [kind, p] : progress)
-            if (p.inside())
-                ++killsInsideAWrite;
+        const auto lastReport = juce::StringArray::fromLines (reports.trimEnd()).strings.getLast();
+        if (lastReport.startsWithChar ('B'))
+            ++killsInsideAWrite;
 
         SCOPED_TRACE ("after kill " + std::to_string (round));
         const auto expectOldOrNew = [&progress] (char kind, int64_t found) {
@@ -207,6 +207,8 @@ TEST (KilledWriter, NoHalfWrittenFileSurvivesSigkill)
         }
     }
 
+    std::cout << "[          ] " << kills << " kills, " << killsInsideAWrite << " inside a write; sessions saved: "
+              << progress[session].ended << ", round of writes: " << roundMicros << " us" << std::endl;
     // The kills did land inside writes, and the writers made progress between them.
     EXPECT_GT (killsInsideAWrite, 0);
     EXPECT_GT (progress[session].ended, 0);

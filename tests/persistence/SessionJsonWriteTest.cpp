@@ -173,11 +173,29 @@ TEST (SessionJsonWrite, NumbersThatJsonCannotHoldStillGiveAReadableFile)
     EXPECT_EQ (read.document.lines.size(), s.document.lines.size());
 }
 
+TEST (SessionJsonWrite, NumbersKeepTheirKindAndPrecision)
+{
+    SessionSnapshotData s;
+    s.sampleRate = 48000.0;
+    s.speed = 1.0 / 3.0;  // needs more digits than are written
+    s.timelineZoom = 1.0e-9;
+    s.numSamples = std::numeric_limits<int64_t>::max();
+    const auto text = SessionSerializer::toJson (s);
+    const auto json = parse (text);
+    EXPECT_TRUE (json["sourceMedia"]["sampleRate"].isDouble());  // written as 48000.0, not 48000
+    EXPECT_TRUE (json["transport"]["playheadSample"].isInt());
+    const auto read = readBack (s);
+    EXPECT_NEAR (read.speed, 1.0 / 3.0, 1.0e-15);
+    EXPECT_DOUBLE_EQ (read.timelineZoom, 1.0e-9);
+    EXPECT_EQ (read.numSamples, std::numeric_limits<int64_t>::max());
+    EXPECT_FALSE (text.contains ("0.333333333333333333")) << "more than 15 significant digits";
+}
+
 TEST (SessionJsonWrite, TextOfEveryKindSurvives)
 {
     SessionSnapshotData s;
     LyricLine line;
-    line.text = juce::String::fromUTF8 ("quote \" backslash \\ tab \t newline \n \xf0\x9f\x8e\xb8 \xe6\xad\x8c");
+    line.text = juce::String::fromUTF8 ("quote \" backslash \\ tab \t newline \n bell \x07 del \x7f \xf0\x9f\x8e\xb8 \xe6\xad\x8c");
     line.id = "line_1";
     s.document.lines.push_back (line);
     s.songPath = juce::String::fromUTF8 ("/m\xc3\xbasica/\"odd\" name\\x.wav");
