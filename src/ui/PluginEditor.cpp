@@ -19,10 +19,13 @@ TunewrightAudioProcessorEditor::TunewrightAudioProcessorEditor (TunewrightAudioP
 {
     addAndMakeVisible (openButton);
     openButton.onClick = [this] { chooseSong(); };
+    addAndMakeVisible (playButton);
+    playButton.onClick = [this] { processor.getEngine().togglePlayPause(); };
+    setWantsKeyboardFocus (true);
     setResizable (true, true);
     setResizeLimits (560, 320, 4096, 4096);
     setSize (900, 480);
-    startTimerHz (10);
+    startTimerHz (30);
 }
 
 TunewrightAudioProcessorEditor::~TunewrightAudioProcessorEditor() = default;
@@ -43,7 +46,7 @@ void TunewrightAudioProcessorEditor::paint (juce::Graphics& g)
 
     auto area = getLocalBounds().reduced (16);
     auto header = area.removeFromTop (40);
-    header.removeFromRight (openButton.getWidth() + 12);
+    header.removeFromRight (openButton.getWidth() + playButton.getWidth() + 24);
     g.setColour (juce::Colours::white);
     g.setFont (juce::FontOptions (20.0f));
     g.drawFittedText (songSummary(), header, juce::Justification::centredLeft, 1);
@@ -62,6 +65,7 @@ void TunewrightAudioProcessorEditor::paint (juce::Graphics& g)
     if (song == nullptr || area.getWidth() <= 0)
         return;
 
+    waveformArea = area;
     g.setColour (juce::Colour (0xff40e0ff));
     const float mid = (float) area.getCentreY();
     const float halfHeight = (float) area.getHeight() * 0.45f;
@@ -71,12 +75,33 @@ void TunewrightAudioProcessorEditor::paint (juce::Graphics& g)
         const float peak = song->getOverviewPeak (bin) * halfHeight;
         g.drawVerticalLine (area.getX() + x, mid - peak, mid + peak + 1.0f);
     }
+
+    if (lastSnapshot.numSamples > 0)
+    {
+        const auto fraction = (double) lastSnapshot.playheadSample / (double) lastSnapshot.numSamples;
+        const int x = area.getX() + juce::roundToInt (fraction * (area.getWidth() - 2));
+        g.setColour (juce::Colour (0xffff3060));
+        g.fillRect (x, area.getY(), 2, area.getHeight());
+    }
 }
 
 void TunewrightAudioProcessorEditor::resized()
 {
     auto area = getLocalBounds().reduced (16);
-    openButton.setBounds (area.removeFromTop (40).removeFromRight (140).reduced (0, 4));
+    auto header = area.removeFromTop (40);
+    openButton.setBounds (header.removeFromRight (140).reduced (0, 4));
+    header.removeFromRight (12);
+    playButton.setBounds (header.removeFromRight (90).reduced (0, 4));
+}
+
+bool TunewrightAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::spaceKey)
+    {
+        processor.getEngine().togglePlayPause();
+        return true;
+    }
+    return false;
 }
 
 bool TunewrightAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
@@ -113,12 +138,22 @@ void TunewrightAudioProcessorEditor::chooseSong()
 
 void TunewrightAudioProcessorEditor::timerCallback()
 {
+    const auto snapshot = processor.getEngine().getSnapshot();
+    const bool moved = snapshot.playheadSample != lastSnapshot.playheadSample || snapshot.isPlaying != lastSnapshot.isPlaying
+                       || snapshot.numSamples != lastSnapshot.numSamples;
+    lastSnapshot = snapshot;
+    playButton.setButtonText (snapshot.isPlaying ? "Pause" : "Play");
+
     // The overview fills in while the stream thread works through the file.
     auto song = processor.getEngine().getSong();
     if (song != nullptr && ! overviewComplete)
     {
         overviewComplete = song->isOverviewReady();
         repaint();
+    }
+    else if (moved)
+    {
+        repaint (waveformArea.expanded (2));
     }
 }
 

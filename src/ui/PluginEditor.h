@@ -1,6 +1,7 @@
 // The processor's editor as the standalone window shows it. For now it opens a
-// song (button or drop) and shows its name, length, sample rate and waveform
-// overview; the main editor's views join it as they are built.
+// song (button or drop), shows its name, length, sample rate and waveform
+// overview with the playhead, and plays and pauses it (button or space bar);
+// the main editor's views join it as they are built.
 #pragma once
 
 #include "app/PluginProcessor.h"
@@ -21,6 +22,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    bool keyPressed (const juce::KeyPress& key) override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
@@ -36,6 +38,9 @@ private:
 
     TunewrightAudioProcessor& processor;
     juce::TextButton openButton { "Open Song..." };
+    juce::TextButton playButton { "Play" };
+    juce::Rectangle<int> waveformArea;
+    TransportSnapshot lastSnapshot;
     std::unique_ptr<juce::FileChooser> chooser;
     juce::String status;
     bool overviewComplete = false;

@@ -190,6 +190,31 @@ TEST_F (Processor, StateThatIsNotXmlIsIgnored)
     EXPECT_FALSE (processor.hasLoadedSessionContent());
 }
 
+// The processor hands the device's blocks to the engine: a loaded song plays,
+// and the playhead moves at the song's pace whatever the device rate.
+TEST_F (Processor, ProcessBlockPlaysTheLoadedSong)
+{
+    juce::String error;
+    processor.prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (processor.loadSongFile (wav ("play.wav", 44100.0, 441000), error, false));
+    processor.getEngine().play();
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    float loudest = 0.0f;
+    const int blocks = 188;  // about two seconds at 48 kHz
+    for (int i = 0; i < blocks; ++i)
+    {
+        processor.processBlock (buffer, midi);
+        loudest = std::max (loudest, buffer.getMagnitude (0, 512));
+    }
+    const auto snapshot = processor.getEngine().getSnapshot();
+    EXPECT_TRUE (snapshot.isPlaying);
+    EXPECT_GT (loudest, 0.1f);
+    const double heardSeconds = (double) snapshot.playheadSample / 44100.0;
+    EXPECT_NEAR (heardSeconds, blocks * 512 / 48000.0, 0.1);
+}
+
 TEST_F (Processor, ProcessBlockWritesSilenceWithoutASong)
 {
     processor.prepareToPlay (48000.0, 256);
