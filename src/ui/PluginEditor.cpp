@@ -138,6 +138,13 @@ void TunewrightAudioProcessorEditor::chooseSong()
 
 void TunewrightAudioProcessorEditor::timerCallback()
 {
+    // The space bar works from the start, without a click into the window first.
+    if (! focusTaken && isShowing())
+    {
+        grabKeyboardFocus();
+        focusTaken = hasKeyboardFocus (true);
+    }
+
     const auto snapshot = processor.getEngine().getSnapshot();
     const bool moved = snapshot.playheadSample != lastSnapshot.playheadSample || snapshot.isPlaying != lastSnapshot.isPlaying
                        || snapshot.numSamples != lastSnapshot.numSamples;

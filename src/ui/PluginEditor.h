@@ -44,6 +44,7 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
     juce::String status;
     bool overviewComplete = false;
+    bool focusTaken = false;
 };
 
 juce::String formatSongLength (int64_t numSamples, double sampleRate);
