@@ -46,13 +46,15 @@ void RubberBandStretchEngine::prepare (int32_t channelCount, double sampleRate)
     windowSourceSize = (int) stretcher->getSamplesRequired();
     startPad = (int) stretcher->getPreferredStartPad();
     startDelay = (int) stretcher->getStartDelay();
-    // R3 emits up to 512 frames per hop with the standard window and twice that with
-    // the short one (at 44.1 or 48 kHz); the guard covers one such hop.
     // R3 centres its frames on the longest FFT, which the short window's source
     // exceeds by one read-ahead hop of 512 frames; the standard window's source is
     // the longest FFT itself.
     centreOffset = window == Window::shortWindow ? 256 : 0;
-    guardFrames = (window == Window::shortWindow ? 512 : 512) * std::max (1, (int) std::lround (rate / 48000.0));
+    // After each block the FIFO is held a block plus this guard above empty, so
+    // that R3's hops (up to 640 frames at 44.1 or 48 kHz) may arrive late without
+    // it running dry; measured without an underrun at every constant speed and
+    // through the engine's smoothed speed changes, for blocks of 32 to 2,048.
+    guardFrames = 768 * std::max (1, (int) std::lround (rate / 48000.0));
 
     for (int c = 0; c < maxChannels; ++c)
     {
@@ -212,9 +214,15 @@ double RubberBandStretchEngine::sourceOfOutputFrame (int64_t alignedIndex, doubl
     return (double) oldest.input - (double) (oldest.output - alignedIndex) * speed;
 }
 
+int RubberBandStretchEngine::fifoTarget (int blockFrames) const noexcept
+{
+    // Small blocks count as 256 frames: the hops still arrive 640 frames at a time.
+    return std::max (blockFrames, 256) + guardFrames;
+}
+
 void RubberBandStretchEngine::deliver (float* const* outputs, int frames)
 {
-    if (! delivering && fifoCount >= frames + guardFrames)
+    if (! delivering && fifoCount >= fifoTarget (frames))
         delivering = true;
 
     if (! delivering)
@@ -242,14 +250,7 @@ void RubberBandStretchEngine::deliver (float* const* outputs, int frames)
 void RubberBandStretchEngine::process (const float* const* inputs, int32_t inputFrames, float* const* outputs,
                                        int32_t outputFrames)
 {
-    if (outputFrames <= 0)
-    {
-        if (inputFrames > 0)
-            feed (inputs, inputFrames, false);
-        return;
-    }
-
-    if (inputFrames > 0)
+    if (inputFrames > 0 && outputFrames > 0)
         currentSpeed = std::clamp ((double) inputFrames / (double) outputFrames, 1.0 / maxTimeRatio, 1.0 / minTimeRatio);
 
     if (! runStarted)
@@ -259,7 +260,7 @@ void RubberBandStretchEngine::process (const float* const* inputs, int32_t input
     // only absorbs the stretcher's rounding of hops so the FIFO neither drains nor grows.
     if (delivering)
     {
-        const double target = (double) guardFrames;
+        const auto target = (double) fifoTarget (outputFrames);
         averageLevel += ((double) fifoCount - averageLevel) * levelSmoothing;
         ratioCorrection = 1.0 + std::clamp ((target - averageLevel) / rate * correctionPerSecondOfError,
                                             -maxCorrection, maxCorrection);
@@ -273,12 +274,14 @@ void RubberBandStretchEngine::process (const float* const* inputs, int32_t input
         inputFed += inputFrames;
     }
     recordMapPoint();
+    if (outputFrames <= 0)
+        return;
 
     // The first frame of this block: the FIFO head, or while still silent, as many
     // frames before the first aligned frame as remain to be waited for.
-    const int64_t firstAligned = delivering || fifoCount >= outputFrames + guardFrames
+    const int64_t firstAligned = delivering || fifoCount >= fifoTarget (outputFrames)
                                      ? alignedDelivered
-                                     : alignedDelivered - (outputFrames + guardFrames - fifoCount);
+                                     : alignedDelivered - (fifoTarget (outputFrames) - fifoCount);
     deliver (outputs, outputFrames);
 
     lastBlockSource = sourceOfOutputFrame (firstAligned, currentSpeed);

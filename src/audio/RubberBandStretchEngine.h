@@ -75,6 +75,7 @@ private:
     int64_t nextCentreOutputIndex() const noexcept;
     void recordMapPoint();
     double sourceOfOutputFrame (int64_t alignedIndex, double speed) const noexcept;
+    int fifoTarget (int blockFrames) const noexcept;
     void deliver (float* const* outputs, int frames);
 
     const Window window;

@@ -28,8 +28,8 @@ struct StretchRun
 
 // Drives the stretcher as the engine does: n output frames per call from
 // n x speed input frames, the fraction carried to the next call.
-StretchRun runStretcher (RubberBandStretchEngine& stretcher, const std::function<float (int64_t)>& source, double speed,
-                         double seconds, int n = blockSize)
+StretchRun runStretcher (RubberBandStretchEngine& stretcher, const std::function<float (int64_t)>& source,
+                         const std::function<double (int)>& speedOfCall, double seconds, int n = blockSize)
 {
     StretchRun run;
     std::vector<float> inL (4096), inR (4096), outL ((size_t) n), outR ((size_t) n);
@@ -40,6 +40,7 @@ StretchRun runStretcher (RubberBandStretchEngine& stretcher, const std::function
     const int calls = (int) (seconds * rate / n);
     for (int k = 0; k < calls; ++k)
     {
+        const double speed = speedOfCall (k);
         const double wanted = n * speed + carry;
         const int m = (int) wanted;
         carry = wanted - m;
@@ -53,6 +54,12 @@ StretchRun runStretcher (RubberBandStretchEngine& stretcher, const std::function
     }
     run.underruns = stretcher.underrunFrames();
     return run;
+}
+
+StretchRun runStretcher (RubberBandStretchEngine& stretcher, const std::function<float (int64_t)>& source, double speed,
+                         double seconds, int n = blockSize)
+{
+    return runStretcher (stretcher, source, [speed] (int) { return speed; }, seconds, n);
 }
 
 struct WindowAndSpeed
@@ -83,6 +90,29 @@ TEST (TimeStretchRubberBand, HoldsPitchAtEverySpeedWithoutRunningDry)
         EXPECT_NEAR (found, 440.0, 440.0 * 0.002);
         // The sine keeps its level (no fading, no doubling).
         EXPECT_NEAR (test::toneLevel (run.left.data() + (size_t) rate, 16384, 440.0, rate), 0.5, 0.1);
+    }
+}
+
+TEST (TimeStretchRubberBand, NeverRunsDryWhileTheSpeedGlidesBetweenTheExtremes)
+{
+    // The engine glides toward a new speed with a 50 ms time constant; here the
+    // target jumps between 0.25 and 1.5 every half second, for every block size.
+    for (const int n : { 32, 128, 480, 2048 })
+    {
+        SCOPED_TRACE (n);
+        RubberBandStretchEngine stretcher;
+        stretcher.prepare (2, rate);
+        double speed = 1.5;
+        const double k = 1.0 - std::exp (-n / (0.05 * rate));
+        const auto glide = [&] (int call)
+        {
+            const double target = (call * n / (int) (rate / 2)) % 2 == 0 ? 0.25 : 1.5;
+            speed += (target - speed) * k;
+            return speed;
+        };
+        const auto tone = test::sine (440.0, rate);
+        const auto run = runStretcher (stretcher, [&] (int64_t i) { return tone (0, i); }, glide, 8.0, n);
+        EXPECT_EQ (run.underruns, 0);
     }
 }
 
