@@ -70,9 +70,8 @@ struct Writer
 };
 
 // Runs in the forked child until it is killed.
-[[noreturn]] void writeForever (const Paths& paths, int64_t sequence, int fd)
+[[noreturn]] void writeForever (Writer& writer, int64_t sequence, int fd)
 {
-    Writer writer (paths);
     for (;; ++sequence)
         writer.writeOnce (sequence, fd);
 }
@@ -94,18 +93,17 @@ struct Progress
     bool mayHold (int64_t sequence) const { return sequence == ended || unconfirmed.count (sequence) > 0; }
 };
 
-juce::String readAll (int fd)
+// Reads the child's reports until `lines` line breaks have arrived (or, with
+// a negative count, until the pipe is closed by the child's death).
+void readReports (int fd, juce::MemoryOutputStream& out, int lines)
 {
-    juce::MemoryOutputStream out;
-    char buffer[4096];
-    for (;;)
+    char c = 0;
+    while (lines != 0 && ::read (fd, &c, 1) == 1)
     {
-        const auto n = ::read (fd, buffer, sizeof (buffer));
-        if (n <= 0)
-            break;
-        out.write (buffer, (size_t) n);
+        out.writeByte (c);
+        if (c == '\n')
+            --lines;
     }
-    return out.toString();
 }
 
 TEST (KilledWriter, NoHalfWrittenFileSurvivesSigkill)
@@ -118,7 +116,7 @@ TEST (KilledWriter, NoHalfWrittenFileSurvivesSigkill)
     int killsInsideAWrite = 0;
     constexpr int kills = 200;
 
-    // Kill moments spread over about two rounds of writes on this machine's disk.
+    // How long one round of writes takes on this machine's disk.
     int roundMicros = 0;
     {
         test::TempDir scratch;
@@ -130,26 +128,33 @@ TEST (KilledWriter, NoHalfWrittenFileSurvivesSigkill)
         roundMicros = (int) (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1.0e6);
         ::close (devNull);
     }
+    Writer writer (paths);
 
     for (int round = 0; round < kills; ++round)
     {
         int fds[2];
         ASSERT_EQ (::pipe (fds), 0);
-        const pid_t child = ::fork();
+        const pid_t child = ::fork();  // the writer and its session are built already: the child starts writing at once
         ASSERT_GE (child, 0);
         if (child == 0)
         {
             ::close (fds[0]);
-            writeForever (paths, nextSequence, fds[1]);
+            writeForever (writer, nextSequence, fds[1]);
         }
         ::close (fds[1]);
-        ::usleep ((useconds_t) random.nextInt (std::max (2 * roundMicros, 1000)));
+        // Kill after a random number of reports (up to two rounds of writes) and
+        // a random fraction of one write, so that the kills fall everywhere
+        // however fast this machine is at the moment.
+        juce::MemoryOutputStream received;
+        readReports (fds[0], received, random.nextInt (13));
+        ::usleep ((useconds_t) random.nextInt (std::max (roundMicros / 3, 100)));
         ::kill (child, SIGKILL);
         int status = 0;
         ::waitpid (child, &status, 0);
         ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL);
 
-        const auto reports = readAll (fds[0]);
+        readReports (fds[0], received, -1);
+        const auto reports = received.toString();
         ::close (fds[0]);
         for (const auto& line : juce::StringArray::fromLines (reports))
         {
