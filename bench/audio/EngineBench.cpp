@@ -6,7 +6,9 @@
 //   BM_EngineStems     the engine playing the mix of 16 stems
 // for the short window (the program's choice) and the standard one, with
 // records in memory and (as the program plays them) streamed from WAV files.
-// Then BM_WorstBlock renders five minutes of 16 streamed stems at each speed
+// On a busy machine separate runs drift apart, so BM_SideBySide renders the
+// same second with each in turn and reports them as counters, with the ratios
+// of 16 stems to the bare stretcher. Then BM_WorstBlock renders five minutes of 16 streamed stems at each speed
 // and reports the most expensive single block (thread CPU and wall time).
 // Audio is made at start-up: tones and noise, 12 s per record.
 #include "audio/AudioFileLoader.h"
@@ -170,6 +172,69 @@ double threadCpuMs()
     return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
 }
 
+// The same second of output by the bare stretcher, the engine with the song,
+// with 16 stems in memory and with 16 streamed stems, in turns, so that all
+// four meet the same machine load; counters are ms of thread CPU per second.
+void BM_SideBySide (benchmark::State& state)
+{
+    const double speed = (double) state.range (0) / 100.0;
+    RubberBandStretchEngine bare;
+    bare.prepare (2, rate);
+    auto song = makeEngine (Window::shortWindow, speed, false, false);
+    auto stems = makeEngine (Window::shortWindow, speed, true, false);
+    auto streamed = makeEngine (Window::shortWindow, speed, true, true);
+    PracticeEngine* engines[3] = { song.get(), stems.get(), streamed.get() };
+    Device device;
+    double totals[4] {};
+    double carry = 0.0;
+    int64_t barePosition = 0;
+    const auto& source = *media().song;
+
+    const auto bareSecond = [&]
+    {
+        for (int k = 0; k < blocksPerSecond; ++k)
+        {
+            const double wanted = blockSize * speed + carry;
+            const int m = (int) wanted;
+            carry = wanted - m;
+            if (barePosition + m > recordFrames)
+                barePosition = 0;
+            const float* inputs[2] = { source.left.data() + barePosition, source.right.data() + barePosition };
+            bare.process (inputs, m, device.channels, blockSize);
+            barePosition += m;
+        }
+    };
+
+    for (auto* engine : engines)
+    {
+        keepPlaying (*engine);
+        for (int k = 0; k < 20; ++k)
+            engine->processBlock (device.channels, 2, blockSize, false);
+    }
+    int seconds = 0;
+    for (auto _ : state)
+    {
+        double start = threadCpuMs();
+        bareSecond();
+        totals[0] += threadCpuMs() - start;
+        for (int e = 0; e < 3; ++e)
+        {
+            keepPlaying (*engines[e]);
+            start = threadCpuMs();
+            for (int k = 0; k < blocksPerSecond; ++k)
+                engines[e]->processBlock (device.channels, 2, blockSize, false);
+            totals[e + 1] += threadCpuMs() - start;
+        }
+        ++seconds;
+    }
+    state.counters["bare_ms"] = totals[0] / seconds;
+    state.counters["song_ms"] = totals[1] / seconds;
+    state.counters["stems16_ms"] = totals[2] / seconds;
+    state.counters["stems16_streamed_ms"] = totals[3] / seconds;
+    state.counters["stems16_vs_bare"] = totals[2] / totals[0];
+    state.counters["streamed_vs_bare"] = totals[3] / totals[0];
+}
+
 void BM_WorstBlock (benchmark::State& state)
 {
     const double speed = (double) state.range (0) / 100.0;
@@ -213,6 +278,7 @@ BENCHMARK_CAPTURE (BM_Engine, stems16_files_short, Window::shortWindow, true, tr
 BENCHMARK_CAPTURE (BM_BareStretcher, standard, Window::standard)->Apply (speeds);
 BENCHMARK_CAPTURE (BM_Engine, song_standard, Window::standard, false, false)->Apply (speeds);
 BENCHMARK_CAPTURE (BM_Engine, stems16_standard, Window::standard, true, false)->Apply (speeds);
+BENCHMARK (BM_SideBySide)->Arg (25)->Arg (50)->Arg (100)->Arg (150)->ArgName ("speed%")->Iterations (30)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_WorstBlock)->Arg (50)->Arg (100)->Arg (150)->ArgName ("speed%")->Iterations (1)->Unit (benchmark::kMillisecond);
 
 } // namespace
