@@ -19,8 +19,9 @@ cd "$OUT"
 [ -f juce_core.o ] || clang++ $COMMON -fsanitize=address,fuzzer-no-link -c "$JUCE_MODULES/juce_core/juce_core.cpp" -o juce_core.o
 [ -f juce_core_time.o ] || clang++ $COMMON -c "$JUCE_MODULES/juce_core/juce_core_CompilationTime.cpp" -o juce_core_time.o
 OBJS="juce_core.o juce_core_time.o"
-for s in "$ROOT"/src/persistence/JsonValues.cpp "$ROOT"/src/persistence/SessionJsonReader.cpp \
-         "$ROOT"/src/persistence/SessionJsonWriter.cpp "$ROOT"/src/persistence/SessionDocumentJson.cpp \
+for s in "$ROOT"/src/persistence/JsonValues.cpp "$ROOT"/src/persistence/JsonWriter.cpp \
+         "$ROOT"/src/persistence/SessionJsonReader.cpp "$ROOT"/src/persistence/SessionJsonWriter.cpp \
+         "$ROOT"/src/persistence/SessionDocumentJson.cpp "$ROOT"/src/persistence/SessionSchemaVersion.cpp \
          "$ROOT"/src/document/WordCharRanges.cpp "$ROOT"/src/document/Utf8CodePoints.cpp \
          "$ROOT"/src/document/DocumentEnums.cpp "$ROOT"/tests/persistence/fuzz/SessionReaderFuzz.cpp; do
   o=$(basename "$s" .cpp).o
