@@ -1,8 +1,8 @@
 // Reads one stereo frame of what plays at a song position: the song itself, or
 // the sum of the audible stems, each mapped onto the song's time axis (own rate,
 // own offset) and scaled by its gain. Two read lanes keep separate tap caches so
-// that the loop crossfade can read two places at once. Audio thread, used by
-// SourceRenderer; allocation- and lock-free.
+// that the loop crossfade can read two places at once. Audio thread: the
+// SourceRenderer's frame-by-frame path; allocation- and lock-free.
 #pragma once
 
 #include "audio/CubicTapReader.h"

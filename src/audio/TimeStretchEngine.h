@@ -25,8 +25,10 @@ public:
     virtual void process (const float* const* inputs, int32_t inputFrames, float* const* outputs,
                           int32_t outputFrames) = 0;
 
-    // Together the delay between the newest input frame and the output frame
-    // written last: input frames plus output frames. Valid after each process().
+    // Where the audio coming out stands: the first frame of the block process()
+    // wrote last came from the input frame that lies inputLatencySamples() input
+    // frames plus outputLatencySamples() output frames (each worth `speed` input
+    // frames) before the next input frame. Valid after each process().
     virtual int32_t inputLatencySamples() const = 0;
     virtual int32_t outputLatencySamples() const = 0;
 
