@@ -150,7 +150,9 @@ TEST (PracticeEngineRealtime, PlayheadIsWhatIsHeardAtEverySpeedAndAfterASeek)
         renderBlocks (*engine, blocksForSixMarks, out);
         const double afterSeek = worstPlayheadError (out, marks, c.speed, c.songRate, c.deviceRate, seekAt);
         EXPECT_LT (afterSeek, 3.0);
-        RecordProperty ("worst playhead error ms", juce::String (std::max (beforeSeek, afterSeek), 2).toStdString());
+        RecordProperty (("worst playhead error ms at speed " + juce::String (c.speed) + ", " + juce::String (c.songRate / 1000.0, 1)
+                         + " kHz song, " + juce::String (c.deviceRate / 1000.0, 1) + " kHz device").toStdString(),
+                        juce::String (std::max (beforeSeek, afterSeek), 2).toStdString());
     }
 }
 
