@@ -195,12 +195,16 @@ TEST_F (Processor, StateThatIsNotXmlIsIgnored)
 TEST_F (Processor, ProcessBlockPlaysTheLoadedSong)
 {
     juce::String error;
-    processor.prepareToPlay (48000.0, 512);
+    // As the standalone holder does it: the stored song is loaded before the
+    // device starts, and the user presses play a while later.
     ASSERT_TRUE (processor.loadSongFile (wav ("play.wav", 44100.0, 441000), error, false));
-    processor.getEngine().play();
-
+    processor.prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
+    for (int i = 0; i < 20; ++i)
+        processor.processBlock (buffer, midi);
+    processor.getEngine().play();
+
     float loudest = 0.0f;
     const int blocks = 188;  // about two seconds at 48 kHz
     for (int i = 0; i < blocks; ++i)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real application under Xvfb with the silent output device and a
 # stored session holding a song, as a user's second launch would, and checks
-# that the window comes up and shows the song's waveform, and that pressing the
-# space bar plays it: the playhead moves on screen in real time.
+# that the window comes up and shows the song's waveform, and that pressing
+# Play plays it: the playhead moves on screen in real time.
 # Usage: launch_under_xvfb.sh BIN_DIR SCREENSHOT_DIR
 set -euo pipefail
 bin_dir=$1
@@ -31,8 +31,9 @@ done
 if [ -z "$window" ]; then echo "no Tunewright window appeared"; cat "$HOME/app.log"; kill $pid || true; exit 1; fi
 sleep 2   # the overview fills in on the stream thread
 import -window root "$shots/startup.png"
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key --clearmodifiers space
+# The Play button sits left of "Open Song..." in the editor's header, below the
+# window's title bar.
+xdotool mousemove --window "$window" 687 64 click 1
 sleep 3
 import -window root "$shots/playing-1.png"
 sleep 2
