@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace cvt::tunewright
 {
@@ -83,6 +84,64 @@ void SongDocument::adoptSourceSampleRate (double rate)
     for (auto* stack : { &undoStack, &redoStack })
         for (auto& entry : *stack)
             rescaleStateToSampleRate (entry.state, rate);
+}
+
+void SongDocument::numberIdsPast (const SongDocumentState& state) noexcept
+{
+    auto note = [this] (const juce::String& id)
+    {
+        for (const char* prefix : { "line_", "word_", "chord_" })
+        {
+            if (! id.startsWith (prefix))
+                continue;
+            const auto digits = id.substring ((int) std::strlen (prefix));
+            if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 18)
+                return;
+            const auto n = (uint64_t) digits.getLargeIntValue();
+            nextStableId = std::max (nextStableId, n + 1);
+            return;
+        }
+    };
+    auto noteLines = [&] (const std::vector<LyricLine>& lines)
+    {
+        for (const auto& line : lines)
+        {
+            note (line.id);
+            for (const auto& word : line.words)
+                note (word.id);
+        }
+    };
+    noteLines (state.lines);
+    if (state.analysisCandidate)
+        noteLines (state.analysisCandidate->proposedLines);
+    for (const auto& chord : state.chords)
+        note (chord.id);
+}
+
+void SongDocument::restoreState (SongDocumentState state)
+{
+    state.sourceSampleRate = usableSampleRate (state.sourceSampleRate);
+    // Ids first, so that the ids handed out below do not repeat saved ones.
+    numberIdsPast (state);
+    for (auto& line : state.lines)
+    {
+        if (line.id.isEmpty())
+            line.id = takeStableId ("line");
+        for (auto& word : line.words)
+            if (word.id.isEmpty())
+                word.id = takeStableId ("word");
+        populateAndValidateWordCharRanges (line);
+    }
+    for (auto& chord : state.chords)
+        if (chord.id.isEmpty())
+            chord.id = takeStableId ("chord");
+    sortChordsByStart (state.chords);
+
+    current = std::move (state);
+    undoStack.clear();
+    redoStack.clear();
+    ++revision;
+    ++lyricsRevision;
 }
 
 // ---- lyric edits

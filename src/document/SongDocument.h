@@ -57,6 +57,13 @@ public:
     // Rescales every position of the state and of the history to the new rate;
     // not an edit (no history, no revision, no callback).
     void adoptSourceSampleRate (double rate);
+    // Puts a saved state in place as a fresh start (a loaded or recovered
+    // session): the history is cleared, both revisions advance, no callback.
+    // Lines, words and chords without an id get one, word character ranges are
+    // completed as setLines does, chords are sorted, and later ids are numbered
+    // past every "line_", "word_" and "chord_" id the state holds so that new
+    // ones never repeat them. A rate that is not finite and positive means 44100.
+    void restoreState (SongDocumentState state);
 
     // ---- lyric edits (lyrics scope); out-of-range indices do nothing
     void setLines (std::vector<LyricLine> lines, DocumentChangeKind kind = DocumentChangeKind::UserEdit);
@@ -109,6 +116,7 @@ private:
     void advanceRevision (EditScope scope) noexcept;
     juce::String takeStableId (const char* prefix);
     bool moveHistory (std::deque<HistoryEntry>& from, std::deque<HistoryEntry>& to);
+    void numberIdsPast (const SongDocumentState& state) noexcept;
 
     SongDocumentState current;
     std::deque<HistoryEntry> undoStack;  // oldest first
