@@ -2,6 +2,8 @@
 
 #include "audio/AudioStreamState.h"
 
+#include <algorithm>
+
 namespace cvt::tunewright
 {
 
@@ -19,6 +21,17 @@ bool AudioFileData::readSampleLockFree (int64_t sample, float& outLeft, float& o
     outLeft = left[(size_t) sample];
     outRight = right[(size_t) sample];
     return true;
+}
+
+int64_t AudioFileData::readRangeLockFree (int64_t start, int64_t count, float* outLeft, float* outRight) const noexcept
+{
+    if (stream != nullptr)
+        return stream->readRangeLockFree (start, count, outLeft, outRight);
+
+    for (int64_t i = 0; i < count; ++i)
+        if (! readSampleLockFree (start + i, outLeft[i], outRight[i]))
+            return i;
+    return std::max<int64_t> (count, 0);
 }
 
 void AudioFileData::requestPrefetch (int64_t sample) const noexcept

@@ -39,6 +39,13 @@ struct AudioFileData
     // writes silence, asks the stream for that position and returns false.
     bool readSampleLockFree (int64_t sample, float& outLeft, float& outRight) const noexcept;
 
+    // Audio thread, as readSampleLockFree for `count` frames from `start`: writes
+    // them to outLeft and outRight and returns how many were read. Fewer than
+    // `count` means the frame after them was not cached: it is written as silence
+    // and asked for; the frames after it are left as they were. A streamed
+    // record's page is held once for all the frames read from it.
+    int64_t readRangeLockFree (int64_t start, int64_t count, float* outLeft, float* outRight) const noexcept;
+
     // Audio thread: asks the stream thread to cache the pages around `sample`.
     void requestPrefetch (int64_t sample) const noexcept;
 

@@ -125,6 +125,27 @@ bool AudioFileData::StreamState::tryReadFrom (const PagePointer& slot, int64_t p
     return false;
 }
 
+// The per-frame read's protocol, once for a run of frames within one page: the
+// hazard keeps the page from being recycled while the run is copied.
+bool AudioFileData::StreamState::tryCopyFrom (const PagePointer& slot, int64_t pageNumber, int64_t offset, int64_t count,
+                                              float* l, float* r) const noexcept
+{
+    const Page* page = slot.load (std::memory_order_acquire);
+    if (page == nullptr)
+        return false;
+
+    readerHazard.store (page);
+    if (slot.load() == page && page->index.load() == pageNumber)
+    {
+        std::copy_n (page->left.data() + offset, count, l);
+        std::copy_n (page->right.data() + offset, count, r);
+        readerHazard.store (nullptr);
+        return true;
+    }
+    readerHazard.store (nullptr);
+    return false;
+}
+
 bool AudioFileData::StreamState::readSampleLockFree (int64_t sample, float& outLeft, float& outRight) const noexcept
 {
     if (sample < 0 || sample >= numSamples)
@@ -144,6 +165,42 @@ bool AudioFileData::StreamState::readSampleLockFree (int64_t sample, float& outL
     prefetchRequested.store (true, std::memory_order_relaxed);
     outLeft = outRight = 0.0f;
     return false;
+}
+
+int64_t AudioFileData::StreamState::readRangeLockFree (int64_t start, int64_t count, float* outLeft,
+                                                      float* outRight) const noexcept
+{
+    int64_t done = 0;
+    while (done < count)
+    {
+        const int64_t sample = start + done;
+        if (sample < 0 || sample >= numSamples)
+        {
+            // Outside the file: silence up to the file's start, or to the end of the range.
+            const int64_t silent = sample < 0 ? std::min (count - done, -sample) : count - done;
+            std::fill (outLeft + done, outLeft + done + silent, 0.0f);
+            std::fill (outRight + done, outRight + done + silent, 0.0f);
+            done += silent;
+            continue;
+        }
+
+        const int64_t pageNumber = sample / pageLength;
+        const int64_t offset = sample % pageLength;
+        const int64_t n = std::min ({ count - done, pageLength - offset, numSamples - sample });
+        float* l = outLeft + done;
+        float* r = outRight + done;
+        if (! (tryCopyFrom (slots[(size_t) (pageNumber % slotCount)], pageNumber, offset, n, l, r)
+               || tryCopyFrom (loopSlotA, pageNumber, offset, n, l, r) || tryCopyFrom (loopSlotB, pageNumber, offset, n, l, r)))
+        {
+            // As a single read's miss: silence at the missing frame, and the stream asked for it.
+            requestedSample.store (sample, std::memory_order_relaxed);
+            prefetchRequested.store (true, std::memory_order_relaxed);
+            *l = *r = 0.0f;
+            return done;
+        }
+        done += n;
+    }
+    return done;
 }
 
 void AudioFileData::StreamState::requestPrefetch (int64_t sample) noexcept

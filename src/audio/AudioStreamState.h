@@ -38,6 +38,7 @@ public:
     bool loadPageIntoSlot (int slotIndex, int64_t pageNumber) { return loadPageIntoSlot (slots[(size_t) slotIndex], pageNumber); }
 
     bool readSampleLockFree (int64_t sample, float& outLeft, float& outRight) const noexcept;
+    int64_t readRangeLockFree (int64_t start, int64_t count, float* outLeft, float* outRight) const noexcept;
     void requestPrefetch (int64_t sample) noexcept;
     void setLoopPrefetch (int64_t loopStart, bool enabled);
     void primeSampleBlocking (int64_t sample);
@@ -61,6 +62,8 @@ private:
     int64_t pageCount() const noexcept;
     int64_t clampToFile (int64_t sample) const noexcept;
     bool tryReadFrom (const PagePointer& slot, int64_t pageNumber, int64_t offset, float& l, float& r) const noexcept;
+    bool tryCopyFrom (const PagePointer& slot, int64_t pageNumber, int64_t offset, int64_t count, float* l,
+                      float* r) const noexcept;
     void prefetchPass();
     bool overviewStep (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& scratch, int64_t& position);
 

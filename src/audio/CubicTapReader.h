@@ -14,12 +14,14 @@ namespace cvt::tunewright
 {
 
 // Where frames come from: a record in memory is read straight from its
-// vectors (the hot path of a 16-stem mix), a streamed one through its page cache.
+// vectors (the hot path of a 16-stem mix), a streamed one through its page cache
+// or from a window of it copied out beforehand (`window`).
 struct FrameSource
 {
     const AudioFileData* record = nullptr;
-    const float* memoryLeft = nullptr;
+    const float* memoryLeft = nullptr;   // frame `base` of the record, or null
     const float* memoryRight = nullptr;
+    int64_t base = 0;
     int64_t frames = 0;
 
     static FrameSource of (const AudioFileData& data) noexcept
@@ -35,6 +37,19 @@ struct FrameSource
         return source;
     }
 
+    // Frames [first, first + count) of `record`, already copied to left and right;
+    // reads outside that run are the caller's mistake.
+    static FrameSource window (const AudioFileData& data, int64_t first, const float* left, const float* right) noexcept
+    {
+        FrameSource source;
+        source.record = &data;
+        source.frames = data.numSamples;
+        source.memoryLeft = left;
+        source.memoryRight = right;
+        source.base = first;
+        return source;
+    }
+
     // As AudioFileData::readSampleLockFree: silence outside the file, false for a
     // page not cached yet.
     bool read (int64_t frame, float& left, float& right) const noexcept
@@ -46,8 +61,8 @@ struct FrameSource
             left = right = 0.0f;
             return true;
         }
-        left = memoryLeft[frame];
-        right = memoryRight[frame];
+        left = memoryLeft[frame - base];
+        right = memoryRight[frame - base];
         return true;
     }
 };

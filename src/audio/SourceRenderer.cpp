@@ -20,8 +20,8 @@ struct SourceView
 // Adds gain x source at each position (mapped to the source's own axis) to
 // left and right; positions at or past `limit` stay silent. Returns the first
 // frame whose pages were not cached, or `count`.
-int accumulate (const SourceView& source, const double* positions, const int* frameIndex, int count, double limit,
-                float* left, float* right) noexcept
+int accumulateFrames (const SourceView& source, const FrameSource& frames, const double* positions,
+                      const int* frameIndex, int count, double limit, float* left, float* right) noexcept
 {
     TapCache cache;
     for (int n = 0; n < count; ++n)
@@ -34,12 +34,47 @@ int accumulate (const SourceView& source, const double* positions, const int* fr
         if (source.length >= 0 && (at < 0.0 || at >= (double) source.length))
             continue;
         float l = 0.0f, r = 0.0f;
-        if (! readInterpolatedStereo (source.frames, at, cache, l, r))
+        if (! readInterpolatedStereo (frames, at, cache, l, r))
             return n;
         left[i] += source.gain * l;
         right[i] += source.gain * r;
     }
     return count;
+}
+
+// As accumulateFrames. A streamed source's frames for the whole run are first
+// copied out with one range read (one page acquisition per page instead of one
+// per frame); when they do not fit the window or a page is missing, the frames
+// are read one by one, which finds the missing frame exactly.
+int accumulate (const SourceView& source, const double* positions, const int* frameIndex, int count, double limit,
+                float* left, float* right, SourceWindow& window) noexcept
+{
+    if (source.frames.memoryLeft != nullptr || source.frames.record == nullptr)
+        return accumulateFrames (source, source.frames, positions, frameIndex, count, limit, left, right);
+
+    double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+    for (int n = 0; n < count; ++n)
+    {
+        const double p = positions[frameIndex != nullptr ? frameIndex[n] : n];
+        if (p >= limit)
+            continue;
+        const double at = source.ratio * (p - source.offset);
+        if (source.length >= 0 && (at < 0.0 || at >= (double) source.length))
+            continue;
+        lowest = std::min (lowest, at);
+        highest = std::max (highest, at);
+    }
+    if (lowest > highest)
+        return count;  // nothing of this source sounds in the run
+
+    // The cubic reads the frame before and the two after each position.
+    const auto first = (int64_t) std::floor (lowest) - 1;
+    const int64_t span = (int64_t) std::floor (highest) + 3 - first;
+    if (span <= window.capacity
+        && source.frames.record->readRangeLockFree (first, span, window.left, window.right) == span)
+        return accumulateFrames (source, FrameSource::window (*source.frames.record, first, window.left, window.right),
+                                 positions, frameIndex, count, limit, left, right);
+    return accumulateFrames (source, source.frames, positions, frameIndex, count, limit, left, right);
 }
 } // namespace
 
@@ -56,6 +91,10 @@ void SourceRenderer::prepare (int maxFrames)
     fadeWeights.assign (size, -1.0f);
     partnerLeft.assign (size, 0.0f);
     partnerRight.assign (size, 0.0f);
+    // A window covers a block stepping up to four source frames per output frame
+    // (a fast speed of a stem at twice the song's rate), and the cubic's taps.
+    windowLeft.assign (4 * size + 8, 0.0f);
+    windowRight.assign (4 * size + 8, 0.0f);
 }
 
 bool SourceRenderer::plan (const LoopBounds& loop, double songRate, double step, double position, int frames) noexcept
@@ -110,6 +149,7 @@ int SourceRenderer::readWholeBlock (const MixSources& sources, bool loopValid, i
 {
     SourceView views[stemSlotCount];
     int sourceCount = 0;
+    SourceWindow window { windowLeft.data(), windowRight.data(), (int64_t) windowLeft.size() };
     if (! sources.stemsMode)
     {
         views[sourceCount++] = { sources.song, 1.0f, 1.0, 0.0, -1 };
@@ -130,7 +170,7 @@ int SourceRenderer::readWholeBlock (const MixSources& sources, bool loopValid, i
     std::fill (right, right + frames, 0.0f);
     int complete = frames;
     for (int s = 0; s < sourceCount; ++s)
-        complete = std::min (complete, accumulate (views[s], positions.data(), nullptr, complete, limit, left, right));
+        complete = std::min (complete, accumulate (views[s], positions.data(), nullptr, complete, limit, left, right, window));
 
     // The crossfade's partner frames, gathered a few dozen at a time, read the
     // same way and blended in.
@@ -150,7 +190,7 @@ int SourceRenderer::readWholeBlock (const MixSources& sources, bool loopValid, i
         int partnerComplete = count;
         for (int s = 0; s < sourceCount; ++s)
             partnerComplete = std::min (partnerComplete, accumulate (views[s], partnerPositions.data(), fadeFrames, partnerComplete,
-                                                                     noLimit, partnerLeft.data(), partnerRight.data()));
+                                                                     noLimit, partnerLeft.data(), partnerRight.data(), window));
         for (int n = 0; n < partnerComplete; ++n)
         {
             const auto i = (size_t) fadeFrames[n];

@@ -25,6 +25,14 @@ struct LoopBounds
     int64_t end = 0;
 };
 
+// Scratch for the frames a streamed source is read into before interpolation.
+struct SourceWindow
+{
+    float* left = nullptr;
+    float* right = nullptr;
+    int64_t capacity = 0;
+};
+
 class SourceRenderer
 {
 public:
@@ -60,6 +68,7 @@ private:
     std::vector<double> partnerPositions;  // in the crossfade: where the partner is read
     std::vector<float> fadeWeights;        // partner weight, or -1 outside the crossfade
     std::vector<float> partnerLeft, partnerRight;
+    std::vector<float> windowLeft, windowRight;  // a streamed source's frames for one block
     double plannedEnd = 0.0;
     Jump jumps[maxJumps];
     int jumpCount = 0;

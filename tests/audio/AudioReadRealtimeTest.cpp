@@ -1,5 +1,6 @@
-// The audio thread's read path while the stream thread recycles pages: it never
-// allocates or locks, and every read that reports a hit returns the right sample.
+// The audio thread's read paths (frame by frame and by ranges) while the stream
+// thread recycles pages: they never allocate or lock, every read that reports a
+// hit returns the right samples, and a miss reads as silence.
 #include "audio/AudioFileLoader.h"
 #include "audio/AudioStreamState.h"
 #include "support/AllocationCounter.h"
@@ -7,12 +8,69 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace cvt::tunewright
 {
 namespace
 {
+enum class ReadKind
+{
+    frameByFrame,  // readSampleLockFree
+    ranges         // readRangeLockFree, runs of 1 ... 3,000 frames that cross pages and the file's ends
+};
+
+struct ReadCounts
+{
+    int64_t hits = 0, misses = 0, wrong = 0;
+};
+
+// Reads [start, start + count) the chosen way and checks what it gets: hits are
+// the file's frames (silence outside it), a missed frame reads as silence, and a
+// range read leaves the frames after a miss alone.
+void readAndCheck (const AudioFileData& song, ReadKind kind, int64_t start, int count, float* left, float* right,
+                   ReadCounts& counts)
+{
+    const auto expected = [&] (int channel, int64_t at)
+    { return at < 0 || at >= song.numSamples ? 0.0f : test::rampValue (channel, at); };
+
+    if (kind == ReadKind::frameByFrame)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            float l = 0.0f, r = 0.0f;
+            if (song.readSampleLockFree (start + i, l, r))
+            {
+                ++counts.hits;
+                counts.wrong += (l != expected (0, start + i) || r != expected (1, start + i));
+            }
+            else
+            {
+                ++counts.misses;
+                counts.wrong += (l != 0.0f || r != 0.0f);
+            }
+        }
+        return;
+    }
+
+    constexpr float untouched = 7.0f;  // no frame of the ramp holds it
+    std::fill (left, left + count, untouched);
+    std::fill (right, right + count, untouched);
+    const auto read = song.readRangeLockFree (start, count, left, right);
+    counts.wrong += (read < 0 || read > count);
+    for (int64_t i = 0; i < std::min<int64_t> (read, count); ++i)
+        counts.wrong += (left[i] != expected (0, start + i) || right[i] != expected (1, start + i));
+    counts.hits += read;
+    if (read < count)
+    {
+        ++counts.misses;
+        counts.wrong += (left[read] != 0.0f || right[read] != 0.0f);
+        for (int64_t i = read + 1; i < count; ++i)
+            counts.wrong += (left[i] != untouched || right[i] != untouched);
+    }
+}
+
 TEST (AudioThreadReads, NeverAllocateNeverLockAndHitsAreExact)
 {
     test::TempDir dir;
@@ -23,56 +81,73 @@ TEST (AudioThreadReads, NeverAllocateNeverLockAndHitsAreExact)
     ASSERT_TRUE (loaded.ok);
     const AudioFileData& song = *loaded.data;
 
-    int64_t hits = 0, misses = 0, wrong = 0;
-    test::ThreadActivity activity;
-    std::thread audioThread ([&]
+    for (const auto kind : { ReadKind::frameByFrame, ReadKind::ranges })
     {
-        juce::Random random (3);
-        test::resetThreadActivity();
-        int64_t position = 0;
-        for (int block = 0; block < 6000; ++block)
+        SCOPED_TRACE (kind == ReadKind::ranges ? "ranges" : "frame by frame");
+        ReadCounts counts;
+        test::ThreadActivity activity;
+        std::vector<float> left (4096), right (4096);
+        std::thread audioThread ([&]
         {
-            // Mostly steady playback, with a jump now and then as a user would seek.
-            if (block % 200 == 0)
-                position = random.nextInt64() % frames;
-            if (position < 0)
-                position = -position;
-            song.requestPrefetch (position + 512);
-            for (int i = 0; i < 512; ++i, ++position)
+            juce::Random random (3);
+            test::resetThreadActivity();
+            int64_t position = 0;
+            for (int block = 0; block < 6000; ++block)
             {
-                float l = 0.0f, r = 0.0f;
-                const int64_t at = position % frames;
-                if (song.readSampleLockFree (at, l, r))
+                // Mostly steady playback, with a jump now and then as a user would
+                // seek, sometimes to just before the start or the end of the file.
+                if (block % 200 == 0)
                 {
-                    ++hits;
-                    wrong += (l != test::rampValue (0, at) || r != test::rampValue (1, at));
+                    const int64_t target = random.nextInt64() % frames;
+                    position = block % 1000 == 0 ? -1000 : block % 1000 == 600 ? frames - 1500 : std::abs (target);
                 }
-                else
-                {
-                    ++misses;
-                }
+                song.requestPrefetch (std::clamp<int64_t> (position + 512, 0, frames - 1));
+                const int count = kind == ReadKind::ranges ? 1 + random.nextInt (3000) : 512;
+                readAndCheck (song, kind, position, count, left.data(), right.data(), counts);
+                position += count;
+                if (position >= frames + 2000)
+                    position = 0;
+                if (block % 8 == 0)
+                    std::this_thread::yield();
             }
-            if (block % 8 == 0)
-                std::this_thread::yield();
+            activity = test::threadActivity();
+        });
+
+        // Meanwhile the message thread moves the loop and primes, as seeks do.
+        for (int i = 0; i < 30; ++i)
+        {
+            song.setLoopPrefetch ((i * 7 % 48) * page, i % 3 != 0);
+            song.primeSampleBlocking ((i * 13 % 48) * page);
+            juce::Thread::sleep (2);
         }
-        activity = test::threadActivity();
-    });
+        audioThread.join();
 
-    // Meanwhile the message thread moves the loop and primes, as seeks do.
-    for (int i = 0; i < 30; ++i)
-    {
-        song.setLoopPrefetch ((i * 7 % 48) * page, i % 3 != 0);
-        song.primeSampleBlocking ((i * 13 % 48) * page);
-        juce::Thread::sleep (2);
+        EXPECT_EQ (activity.allocations, 0);
+        EXPECT_EQ (activity.lockCalls, 0);
+        EXPECT_EQ (counts.wrong, 0);
+        // The reader runs far faster than real time, so misses are expected; what
+        // matters is that the thread keeps serving it.
+        EXPECT_GT (counts.hits, 100000);
     }
-    audioThread.join();
+}
 
-    EXPECT_EQ (activity.allocations, 0);
-    EXPECT_EQ (activity.lockCalls, 0);
-    EXPECT_EQ (wrong, 0);
-    // The reader runs far faster than real time, so misses are expected; what
-    // matters is that the thread keeps serving it.
-    EXPECT_GT (hits, 100000);
+// A record in memory answers range reads the same way: its frames, silence outside.
+TEST (AudioThreadReads, MemoryRecordsReadRangesWithSilenceOutside)
+{
+    const int64_t frames = 5000;
+    std::vector<float> l ((size_t) frames), r ((size_t) frames);
+    for (int64_t i = 0; i < frames; ++i)
+    {
+        l[(size_t) i] = test::rampValue (0, i);
+        r[(size_t) i] = test::rampValue (1, i);
+    }
+    const auto song = AudioFileLoader::createFromMemory (l.data(), r.data(), frames, 44100.0, "ramp");
+    ReadCounts counts;
+    std::vector<float> left (3000), right (3000);
+    for (const int64_t start : { (int64_t) -100, (int64_t) 0, (int64_t) 1234, frames - 10, frames + 5 })
+        readAndCheck (*song, ReadKind::ranges, start, 3000, left.data(), right.data(), counts);
+    EXPECT_EQ (counts.wrong, 0);
+    EXPECT_EQ (counts.misses, 0);
 }
 
 // The counter itself must see what it claims to count, or the test above proves nothing.
