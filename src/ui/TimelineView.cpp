@@ -112,14 +112,17 @@ public:
                 const auto& audio = *stem.audio;
                 const int n = std::max ((int) a, 1);
                 const float centre = u + 15.0f;
-                g.setColour (colour.withAlpha (audible ? 0.92f : 0.22f));
+                juce::RectangleList<float> columns;   // filled in one call
+                columns.ensureStorageAllocated (n);
                 for (int j = 0; j < n; ++j)
                 {
                     const int b0 = (int) ((int64_t) overviewBins * j / n);
                     const int b1 = std::max ((int) ((int64_t) overviewBins * (j + 1) / n), b0 + 1);
                     const float half = std::max (largestPeak (audio, b0, b1) * 10.92f, 1.0f);
-                    g.drawVerticalLine (stemWaveformLeft + j, centre - half, centre + half);
+                    columns.addWithoutMerging ({ (float) (stemWaveformLeft + j), centre - half, 1.0f, 2.0f * half });
                 }
+                g.setColour (colour.withAlpha (audible ? 0.92f : 0.22f));
+                g.fillRectList (columns);
             }
             else
             {
@@ -614,10 +617,15 @@ void TimelineView::paint (juce::Graphics& g)
             g.fillRoundedRectangle (box, 3.5f);
             g.setColour (colour.withAlpha (active ? 1.0f : 0.85f));
             g.drawRoundedRectangle (box, 3.5f, active ? 1.6f : 1.0f);
-            g.setColour (juce::Colours::white.withAlpha (active ? 1.0f : 0.92f));
-            g.setFont (juce::FontOptions (11.5f, juce::Font::bold));
-            g.drawText (chord.label, box.withTrimmedLeft (3.0f).withWidth (box.getWidth() - 6.0f),
-                        juce::Justification::centred, true);
+            // A box with no room for even an ellipsis shows no text; skipping the text
+            // layout there keeps a whole-song view of many short chords cheap to paint.
+            if (box.getWidth() - 6.0f >= 4.0f)
+            {
+                g.setColour (juce::Colours::white.withAlpha (active ? 1.0f : 0.92f));
+                g.setFont (juce::FontOptions (11.5f, juce::Font::bold));
+                g.drawText (chord.label, box.withTrimmedLeft (3.0f).withWidth (box.getWidth() - 6.0f),
+                            juce::Justification::centred, true);
+            }
         }
     }
 
