@@ -629,11 +629,11 @@ void TimelineView::paint (juce::Graphics& g)
         }
     }
 
+    // In the stems view the rows are the stem list's own painting: it is a child,
+    // so it is repainted with this view. Asking for a repaint from inside paint
+    // would only schedule another paint after this one, without end.
     if (showStemsView)
-    {
-        stemList->repaint();
         return;
-    }
 
     const auto accent = palette.primaryAccent();
     g.setColour (juce::Colour (0xa604060d));
