@@ -138,11 +138,11 @@ TEST (AnalysisManagerChords, ANewChordJobOrCancelAllDropsTheOldResultButALyricsC
         manager.startChordAnalysis (makeSong(), 1, got.chord());
         ASSERT_TRUE (waitFor ([&] { return probe->inCall.load() == 1; }));
         manager.startChordAnalysis (makeSong(), 2, got.chord());
-        EXPECT_EQ (probe->returned.load(), 1);
         ASSERT_TRUE (pumpMessagesUntil ([&] { return got.count() >= 1; }));
         drainMessages();
         ASSERT_EQ (got.chords.size(), 1u);
         EXPECT_EQ (got.chords[0], (std::pair<uint64_t, Texts> { 2, { "new" } }));
+        EXPECT_EQ (probe->mostAtOnce.load(), 1) << "the old job ended before the new one began";
     }
     {
         SCOPED_TRACE ("cancelAll after the result was posted");
