@@ -15,6 +15,14 @@ namespace cvt::tunewright
 {
 namespace
 {
+// Every frame of the file tells its own index (exactly, in 32-bit float), so a
+// read served from another page of the same slot shows.
+float frameValue (int channel, int64_t frame)
+{
+    const float value = (float) frame / 1048576.0f;
+    return channel == 0 ? value : -value;
+}
+
 enum class ReadKind
 {
     frameByFrame,  // readSampleLockFree
@@ -33,7 +41,7 @@ void readAndCheck (const AudioFileData& song, ReadKind kind, int64_t start, int 
                    ReadCounts& counts)
 {
     const auto expected = [&] (int channel, int64_t at)
-    { return at < 0 || at >= song.numSamples ? 0.0f : test::rampValue (channel, at); };
+    { return at < 0 || at >= song.numSamples ? 0.0f : frameValue (channel, at); };
 
     if (kind == ReadKind::frameByFrame)
     {
@@ -54,7 +62,7 @@ void readAndCheck (const AudioFileData& song, ReadKind kind, int64_t start, int 
         return;
     }
 
-    constexpr float untouched = 7.0f;  // no frame of the ramp holds it
+    constexpr float untouched = 7.0f;  // no frame of the file holds it
     std::fill (left, left + count, untouched);
     std::fill (right, right + count, untouched);
     const auto read = song.readRangeLockFree (start, count, left, right);
@@ -76,7 +84,7 @@ TEST (AudioThreadReads, NeverAllocateNeverLockAndHitsAreExact)
     test::TempDir dir;
     constexpr int64_t page = AudioFileData::pageLength;
     const int64_t frames = 48 * page;  // more pages than the pool, so pages are reused
-    const auto file = test::writeWav (dir.file ("ramp.wav"), 2, 44100.0, frames, 32, test::rampValue);
+    const auto file = test::writeWav (dir.file ("index.wav"), 2, 44100.0, frames, 32, frameValue);
     auto loaded = AudioFileLoader::loadFromFile (file);
     ASSERT_TRUE (loaded.ok);
     const AudioFileData& song = *loaded.data;
@@ -138,10 +146,10 @@ TEST (AudioThreadReads, MemoryRecordsReadRangesWithSilenceOutside)
     std::vector<float> l ((size_t) frames), r ((size_t) frames);
     for (int64_t i = 0; i < frames; ++i)
     {
-        l[(size_t) i] = test::rampValue (0, i);
-        r[(size_t) i] = test::rampValue (1, i);
+        l[(size_t) i] = frameValue (0, i);
+        r[(size_t) i] = frameValue (1, i);
     }
-    const auto song = AudioFileLoader::createFromMemory (l.data(), r.data(), frames, 44100.0, "ramp");
+    const auto song = AudioFileLoader::createFromMemory (l.data(), r.data(), frames, 44100.0, "index");
     ReadCounts counts;
     std::vector<float> left (3000), right (3000);
     for (const int64_t start : { (int64_t) -100, (int64_t) 0, (int64_t) 1234, frames - 10, frames + 5 })
