@@ -9,8 +9,10 @@ namespace cvt::tunewright::test
 
 TempDir::TempDir()
 {
+    // Test programs run in parallel: a name that is merely unused now could be
+    // taken by another process a moment later, so every folder gets a UUID.
     dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-              .getNonexistentChildFile ("tunewright-test-", "", false);
+              .getChildFile ("tunewright-test-" + juce::Uuid().toString());
     dir.createDirectory();
 }
 
