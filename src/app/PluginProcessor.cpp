@@ -1,4 +1,7 @@
+// Construction and destruction, the audio processor duties and the host state.
 #include "app/PluginProcessor.h"
+
+#include "persistence/SessionSerializer.h"
 
 namespace cvt::tunewright
 {
@@ -16,11 +19,28 @@ void TunewrightAudioProcessor::setEditorFactory (EditorFactory factory)
     editorFactory() = std::move (factory);
 }
 
-TunewrightAudioProcessor::TunewrightAudioProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+TunewrightAudioProcessor::TunewrightAudioProcessor (std::unique_ptr<ILyricTranscriber> transcriber)
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      analysisManager (std::move (transcriber)),
+      autosaveWriter ([this] (uint64_t revision, bool ok, const juce::String&)
+                      {
+                          // Writer thread: the counters are atomics; the timer
+                          // is the message thread's business.
+                          if (ok)
+                          {
+                              markWrittenUpTo (revision);
+                              ++autosaveWriteCount;
+                          }
+                          juce::MessageManager::callAsync ([this, alive = aliveToken, ok]
+                                                           {
+                                                               if (alive->load())
+                                                                   onBackgroundAutosaveDone (ok);
+                                                           });
+                      })
 {
     newSessionIdentity();
     document.setChordAnalyserId (chordAnalyserId);
+    loadUserSettings (getEffectiveUserSettingsFile());
 
     document.onChange = [this] (DocumentChangeKind kind) { markMetadataDirty (kind); };
     engine.onMixChanged = [this] { markMetadataDirty (DocumentChangeKind::UserEdit); };
@@ -30,6 +50,15 @@ TunewrightAudioProcessor::~TunewrightAudioProcessor()
 {
     stopTimer();
     aliveToken->store (false);
+    cancelAllAnalysis();
+
+    // Whatever changed since the last write goes to the autosave file, so that
+    // the next start can offer it when the user did not save.
+    for (int attempt = 0; attempt < 3 && savedRevision.load() < dirtyRevision.load(); ++attempt)
+        if (! flushAutosaveIfNeeded())
+            break;
+    autosaveWriter.shutdown();
+
     document.onChange = nullptr;
     engine.onMixChanged = nullptr;
 }
@@ -38,6 +67,11 @@ void TunewrightAudioProcessor::newSessionIdentity()
 {
     sessionUuid = juce::Uuid().toDashedString();
     createdIso8601 = juce::Time::getCurrentTime().toISO8601 (true);
+}
+
+void TunewrightAudioProcessor::cancelAllAnalysis()
+{
+    analysisManager.cancelAll();
 }
 
 void TunewrightAudioProcessor::resetLyricBookkeeping()
@@ -96,15 +130,6 @@ bool TunewrightAudioProcessor::hasLoadedSessionContent() const
     return hasUnsavedUserEdits.load();
 }
 
-void TunewrightAudioProcessor::markMetadataDirty (DocumentChangeKind kind)
-{
-    if (suppressDirty)
-        return;
-    if (kind == DocumentChangeKind::UserEdit)
-        hasUnsavedUserEdits = true;
-    ++dirtyRevision;
-}
-
 //==============================================================================
 ResolvedLyricAnalysisSource TunewrightAudioProcessor::getResolvedLyricAnalysisSource() const
 {
@@ -124,18 +149,28 @@ void TunewrightAudioProcessor::invalidateLyricAnalysisSource()
 void TunewrightAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     juce::ValueTree state ("TunewrightState");
-    state.setProperty ("schemaVersion", 2, nullptr);
-    // Until sessions are serialised here, the song travels in the older flat
-    // form, which the reader below understands.
-    state.setProperty ("songPath", songPath, nullptr);
-    state.setProperty ("speed", engine.getSpeed(), nullptr);
-    state.setProperty ("gain", engine.getOutputGainLinear(), nullptr);
-    const auto snapshot = engine.getSnapshot();
-    state.setProperty ("loopStart", (juce::int64) snapshot.loopStartSample, nullptr);
-    state.setProperty ("loopEnd", (juce::int64) snapshot.loopEndSample, nullptr);
-    state.setProperty ("loopEnabled", snapshot.loopEnabled, nullptr);
+    state.setProperty ("schemaVersion", currentSessionSchemaVersion, nullptr);
+    state.setProperty ("sessionJson", SessionSerializer::toJson (buildSessionSnapshot()), nullptr);
+    if (cleanBaseline.has_value())
+        state.setProperty ("cleanBaselineJson", SessionSerializer::toJson (*cleanBaseline), nullptr);
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
+}
+
+void TunewrightAudioProcessor::noteHostStateRestore (int64_t savedAtEpochMs)
+{
+    // The standalone holder restores what the application stored at its last
+    // quit; startup recovery compares that with the autosave. A plug-in host's
+    // state is the host's own and always wins.
+    if (wrapperType == wrapperType_Standalone)
+    {
+        restoredFromHostStore = true;
+        restoredSnapshotSavedAtMs = savedAtEpochMs;
+    }
+    else
+    {
+        hostStateApplied = true;
+    }
 }
 
 void TunewrightAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -143,39 +178,53 @@ void TunewrightAudioProcessor::setStateInformation (const void* data, int sizeIn
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
         return;
-    auto state = juce::ValueTree::fromXml (*xml);
+    const auto state = juce::ValueTree::fromXml (*xml);
     if (! state.isValid())
         return;
 
-    const juce::String path = state.getProperty ("songPath", juce::String()).toString();
-    engine.setSpeed ((double) state.getProperty ("speed", 1.0));
-    engine.setOutputGainLinear ((float) (double) state.getProperty ("gain", 1.0));
-    if (path.isEmpty())
-        return;
-
-    const juce::File file (path);
-    juce::String error;
-    const auto loopStart = (int64_t) (juce::int64) state.getProperty ("loopStart", 0);
-    const auto loopEnd = (int64_t) (juce::int64) state.getProperty ("loopEnd", 0);
-    const bool loopEnabled = (bool) state.getProperty ("loopEnabled", false);
-    if (loadSongFile (file, error, false))
+    std::optional<SessionSnapshotData> candidateBaseline;
+    if (state.hasProperty ("cleanBaselineJson"))
     {
-        if (loopStart < loopEnd)
-        {
-            engine.setLoopA (loopStart);
-            engine.setLoopB (loopEnd);
-            engine.setLoopEnabled (loopEnabled);
-        }
+        SessionSnapshotData baseline;
+        juce::String ignored;
+        if (SessionSerializer::fromJson (state.getProperty ("cleanBaselineJson").toString(), baseline, ignored))
+            candidateBaseline = std::move (baseline);
+    }
+
+    if (state.hasProperty ("sessionJson"))
+    {
+        SessionSnapshotData snapshot;
+        juce::String ignored;
+        // A session this build cannot read (damaged, or from a newer build) is
+        // not the older flat form either: the current session stays as it is.
+        if (! SessionSerializer::fromJson (state.getProperty ("sessionJson").toString(), snapshot, ignored))
+            return;
+
+        noteHostStateRestore (snapshot.savedAtEpochMs);
+        applySessionSnapshot (snapshot, nullptr);
+        if (candidateBaseline.has_value())
+            cleanBaseline = std::move (candidateBaseline);
+        else if (! snapshot.hasUnsavedUserEdits
+                 && (snapshot.songPath.isNotEmpty() || ! snapshot.document.lines.empty() || ! snapshot.document.chords.empty()))
+            cleanBaseline = snapshot;
+        else
+            cleanBaseline.reset();
         return;
     }
 
-    pendingRelink = {};
-    pendingRelink.active = true;
-    pendingRelink.loopStartSample = loopStart;
-    pendingRelink.loopEndSample = loopEnd;
-    pendingRelink.loopEnabled = loopEnabled;
-    pendingRelink.originalFileName = file.getFileName();
-    songPath = path;
+    // The older flat form: transport values beside the song path.
+    noteHostStateRestore (0);
+    SessionSnapshotData snapshot;
+    snapshot.speed = (double) state.getProperty ("speed", 1.0);
+    snapshot.outputGain = (float) (double) state.getProperty ("gain", 1.0);
+    snapshot.songPath = state.getProperty ("songPath", juce::String()).toString();
+    snapshot.loopStartSample = (int64_t) (juce::int64) state.getProperty ("loopStart", 0);
+    snapshot.loopEndSample = (int64_t) (juce::int64) state.getProperty ("loopEnd", 0);
+    snapshot.loopEnabled = (bool) state.getProperty ("loopEnabled", false);
+    // That form recorded nothing about the song's audio: any rate is its own.
+    snapshot.sampleRate = 0.0;
+    applySessionSnapshot (snapshot, nullptr);
+    cleanBaseline = std::move (candidateBaseline);
 }
 
 } // namespace cvt::tunewright

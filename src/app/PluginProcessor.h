@@ -6,14 +6,21 @@
 //
 // The operations are split by subject: PluginProcessor.cpp (construction, audio
 // duties, host state), ProcessorSongLoading.cpp (songs and relinking),
-// ProcessorStems.cpp (stem import), ProcessorLyricFiles.cpp (lyric import/export).
+// ProcessorStems.cpp (stem import), ProcessorLyricFiles.cpp (lyric import/export),
+// ProcessorSession.cpp (session snapshot, save, load, rollback, reset),
+// ProcessorAutosave.cpp (change tracking, autosave, startup recovery),
+// ProcessorUserSettings.cpp (the user settings file).
 #pragma once
 
+#include "analysis/AnalysisManager.h"
+#include "app/AutosaveWriter.h"
 #include "app/LyricAnalysisSource.h"
 #include "app/PendingRelinkState.h"
 #include "audio/PracticeEngine.h"
 #include "document/SongDocument.h"
+#include "persistence/AnalysisCache.h"
 #include "persistence/SessionSnapshotData.h"
+#include "persistence/UserSettingsData.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,6 +28,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace cvt::tunewright
@@ -58,7 +66,8 @@ class TunewrightAudioProcessor final : public juce::AudioProcessor,
 public:
     static constexpr const char* chordAnalyserId = "chroma-viterbi-v1";
 
-    TunewrightAudioProcessor();
+    // An empty transcriber makes the analysis manager use the build's default.
+    explicit TunewrightAudioProcessor (std::unique_ptr<ILyricTranscriber> transcriber = {});
     ~TunewrightAudioProcessor() override;
 
     // The user interface lives above this library; the application installs the
@@ -123,15 +132,108 @@ public:
     bool isAutoLyricsEnabled() const noexcept { return autoLyricsEnabled; }
 
     //==========================================================================
-    // Changes worth saving. Any thread.
+    // Session snapshot, save and load (ProcessorSession.cpp)
+    enum class UnsavedPromptChoice : int32_t { cancel = 0, save = 1, discard = 2 };
+    enum class CleanRollbackOutcome : int32_t { restoredSession = 0, resetToEmpty = 1, failed = 2 };
+
+    // Installed by the user interface: asks the user what to do with unsaved
+    // edits and calls the decision, now or later. With save, the file is where
+    // to save (empty: the current session file).
+    using UnsavedPromptDecision = std::function<void (UnsavedPromptChoice, const juce::File&)>;
+    std::function<void (UnsavedPromptDecision)> unsavedEditsPrompt;
+
+    SessionSnapshotData buildSessionSnapshot();
+    // error (may be null) receives the relink message, empty when the song came back.
+    void applySessionSnapshot (const SessionSnapshotData& snapshot, juce::String* error);
+    bool saveSessionFile (const juce::File& file, float accentHue, float brightness, juce::String& error);
+    bool saveToLastSessionFile (float accentHue, float brightness, juce::String& error);
+    // On success error may still hold a notice (the song must be relinked, or
+    // the backup was used).
+    bool loadSessionFile (const juce::File& file, float& outAccentHue, float& outBrightness, juce::String& error,
+                          bool preserveRecovery = true);
+    CleanRollbackOutcome discardUserEditsForCleanRollback (juce::String& error);
+    void resetToEmptyWorkspace();
+    bool clearCurrentSession (bool preserveRecovery, juce::String* error = nullptr);
+    // proceed (true) when the action may replace the session, now or later.
+    void confirmUnsavedUserEditsBeforeAction (float accentHue, float brightness, std::function<void (bool)> proceed);
+
+    void setUiAppearance (float accentHue, float brightness, bool presentationMode);
+    void setPresentationState (const juce::String& selectedView, float lyricFontSize, bool followMode,
+                               double timelineZoom, const juce::String& lyricWindowBounds);
+
+    juce::File getCurrentSessionFile() const { return currentSessionFile; }
+    juce::String getRelinkMessage() const { return relinkMessage; }
+    const std::optional<SessionSnapshotData>& getCleanBaseline() const noexcept { return cleanBaseline; }
+
+    //==========================================================================
+    // Changes worth saving, autosave and startup recovery (ProcessorAutosave.cpp)
+
+    // Any thread.
     void markMetadataDirty (DocumentChangeKind kind);
     bool hasUnsavedUserEditsFlag() const noexcept { return hasUnsavedUserEdits.load(); }
+
+    // Writes the autosave file now, on the calling thread, when there are
+    // unwritten changes; false when there were none or the write failed (then
+    // error, when given, says why).
+    bool flushAutosaveIfNeeded (juce::String* error = nullptr);
+    // Always writes when there is session content; true at once when there is none.
+    bool preserveRecoverySnapshotNow (juce::String& error);
+    void discardAutosave();
+    void discardAutosaveAndClearUserEdits();
+
+    // Strictly increasing "savedAtEpochMs" values, whatever the wall clock does.
+    int64_t advanceMonotonicSnapshotMs();
+    void seedMonotonicSnapshotMs (int64_t t);
+
+    // Installed by the user interface: asks whether to recover and calls the
+    // decision with true (recover) or false (discard the autosave).
+    std::function<void (std::function<void (bool accept)>)> startupRecoveryPrompt;
+
+    bool hasRecoverableAutosave() const;
+    bool shouldOfferStartupRecovery();
+    // False when recovery is not offered; otherwise onDone (ok, message) follows
+    // the user's decision.
+    bool runStartupRecoveryFlow (std::function<void (bool ok, const juce::String& message)> onDone);
+    bool recoverFromAutosave (juce::String& error);
+    bool wasStartupRecoveryOffered() const noexcept { return startupRecoveryOffered; }
+
+    void setAutosaveDebounceMs (int ms);  // at least 10
+    int getAutosaveDebounceMs() const noexcept { return autosaveDebounceMs; }
+    void setAutosaveFileForTests (const juce::File& file);
+    juce::File getEffectiveAutosaveFile() const;
+
+    uint64_t getDirtyRevision() const noexcept { return dirtyRevision.load(); }
+    uint64_t getSavedRevision() const noexcept { return savedRevision.load(); }
+    // Autosave files written since construction (in the background or not).
+    uint64_t getAutosaveWriteCount() const noexcept { return autosaveWriteCount.load(); }
+    // A change waits for the timer, or a background write is queued or running.
+    bool isAutosavePending() const;
+
+    //==========================================================================
+    // User settings (ProcessorUserSettings.cpp)
+    void loadUserSettings (const juce::File& file);
+    void applyUserSettings();
+    bool saveUserSettings (const juce::File& file, juce::String& error);
+    void setModelDirectory (const juce::String& path);
+    void setCacheBudgetMb (int32_t mb);
+    void setKeyboardMappingPreset (const juce::String& name);
+    // Stores the device setup; with applyNow the installed applier gets it too.
+    void setAudioDeviceConfig (const juce::String& xml, bool applyNow);
+    // Called with a stored device setup; installing one applies the stored setup at once.
+    void setAudioDeviceConfigApplier (std::function<void (const juce::String&)> applier);
+    void setReducedMotion (bool on);
+    void setUserSettingsFileForTests (const juce::File& file);
+    juce::File getEffectiveUserSettingsFile() const;
+    const UserSettingsData& getUserSettings() const noexcept { return userSettings; }
+    juce::String getLastAudioDeviceConfig() const { return lastAudioDeviceConfig; }
 
     //==========================================================================
     PracticeEngine& getEngine() noexcept { return engine; }
     const PracticeEngine& getEngine() const noexcept { return engine; }
     SongDocument& getDocument() noexcept { return document; }
     const SongDocument& getDocument() const noexcept { return document; }
+    AnalysisCache& getAnalysisCache() noexcept { return analysisCache; }
+    AnalysisManager& getAnalysisManager() noexcept { return analysisManager; }
 
     juce::String getSongPath() const { return songPath; }
     uint64_t getSongGeneration() const noexcept { return songGeneration; }
@@ -144,7 +246,7 @@ public:
     const PresentationState& getPresentation() const noexcept { return presentation; }
 
 private:
-    void timerCallback() override {}
+    void timerCallback() override;
     void newSessionIdentity();
     void resetLyricBookkeeping();
     void importSideCarLyrics (const juce::File& songFile);
@@ -153,8 +255,21 @@ private:
     bool slotAwaitsRestore (int slot, const StemSet& stems) const;
     void noteLyricSourceChange (const AudioFileDataPtr& sourceBefore);
 
+    // Session and autosave helpers.
+    void cancelAllAnalysis();
+    bool writeRecoverySnapshot (juce::String& error, const char* fallbackMessage);
+    void markWrittenUpTo (uint64_t revision);
+    void discardAutosaveUpTo (uint64_t revision);
+    void startAutosaveTimerIfDirty (int delayMs);
+    void onBackgroundAutosaveDone (bool ok);
+    void applySnapshotAsCleanSession (SessionSnapshotData snapshot, const juce::File& file, juce::String* error);
+    void resetWorkspace (bool keepAutosaveFile);
+    void noteHostStateRestore (int64_t savedAtEpochMs);
+
     PracticeEngine engine;
     SongDocument document;
+    AnalysisCache analysisCache;
+    AnalysisManager analysisManager;
 
     std::shared_ptr<std::atomic<bool>> aliveToken = std::make_shared<std::atomic<bool>> (true);
     uint64_t songGeneration = 1;
@@ -174,12 +289,36 @@ private:
     PendingRelinkState pendingRelink;
     std::array<juce::String, stemSlotCount> stemPaths;
     std::array<StemSnapshot, stemSlotCount> stemSnapshots;
-    juce::File currentSessionFile;
+    juce::String relinkMessage;
 
+    UserSettingsData userSettings;
+    juce::File userSettingsFileOverride;
+    juce::File autosaveFileOverride;
+    juce::File currentSessionFile;
+    int autosaveDebounceMs = 1500;
+
+    // Autosave. The counters are atomics because markMetadataDirty may run on
+    // any thread and background writes raise savedRevision on the writer thread.
+    std::mutex autosaveLock;
     std::atomic<uint64_t> dirtyRevision { 0 };
     std::atomic<uint64_t> savedRevision { 0 };
     std::atomic<bool> hasUnsavedUserEdits { false };
-    bool suppressDirty = false;
+    std::atomic<int64_t> monotonicSnapshotMs { 0 };
+    std::atomic<uint64_t> autosaveWriteCount { 0 };
+    std::optional<SessionSnapshotData> cleanBaseline;
+    std::atomic<bool> suppressDirty { false };
+
+    // What startup recovery weighs (setStateInformation sets the host flags).
+    bool startupRecoveryOffered = false;
+    bool hostStateApplied = false;
+    bool restoredFromHostStore = false;
+    int64_t restoredSnapshotSavedAtMs = 0;
+
+    juce::String lastAudioDeviceConfig;
+    std::function<void (const juce::String&)> audioDeviceConfigApplier;
+
+    // Last, so that it stops before the counters its completions raise go away.
+    AutosaveWriter autosaveWriter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TunewrightAudioProcessor)
 };

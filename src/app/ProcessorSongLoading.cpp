@@ -7,7 +7,7 @@
 namespace cvt::tunewright
 {
 
-bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::String& error, bool /*preserveRecovery*/)
+bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::String& error, bool preserveRecovery)
 {
     auto loaded = AudioFileLoader::loadFromFile (file);
     if (! loaded.ok)
@@ -16,8 +16,15 @@ bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::Strin
         return false;
     }
 
+    // The session being replaced goes to the autosave file first; when that
+    // cannot be written, nothing is replaced.
+    if (preserveRecovery && hasLoadedSessionContent()
+        && ! writeRecoverySnapshot (error, "Could not preserve recovery snapshot before replacing song."))
+        return false;
+
     suppressDirty = true;
     stopTimer();
+    cancelAllAnalysis();
     ++songGeneration;
 
     newSessionIdentity();
@@ -25,6 +32,8 @@ bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::Strin
 
     songPath = file.getFullPathName();
     currentSessionFile = juce::File();
+    cleanBaseline.reset();
+    relinkMessage.clear();
     pendingRelink = {};
     for (auto& path : stemPaths)
         path.clear();
@@ -97,6 +106,7 @@ int32_t TunewrightAudioProcessor::relinkSongFileChecked (const juce::File& file,
         return notExpectedRecording;
     }
 
+    cancelAllAnalysis();
     ++songGeneration;
     songPath = file.getFullPathName();
     engine.setSong (loaded.data, PracticeEngine::StemPolicy::keepStems);
@@ -113,6 +123,7 @@ int32_t TunewrightAudioProcessor::relinkSongFileChecked (const juce::File& file,
     engine.pause();
 
     pendingRelink = {};
+    relinkMessage.clear();
     markMetadataDirty (DocumentChangeKind::UserEdit);
     return relinked;
 }
