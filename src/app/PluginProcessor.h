@@ -304,6 +304,7 @@ private:
     std::atomic<uint64_t> savedRevision { 0 };
     std::atomic<bool> hasUnsavedUserEdits { false };
     std::atomic<int64_t> monotonicSnapshotMs { 0 };
+    std::atomic<double> lastChangeMs { 0.0 };  // high-resolution counter at the last change
     std::atomic<uint64_t> autosaveWriteCount { 0 };
     std::optional<SessionSnapshotData> cleanBaseline;
     std::atomic<bool> suppressDirty { false };

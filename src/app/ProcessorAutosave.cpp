@@ -7,6 +7,8 @@
 
 #include "persistence/SessionSerializer.h"
 
+#include <cmath>
+
 namespace cvt::tunewright
 {
 namespace
@@ -22,6 +24,7 @@ void TunewrightAudioProcessor::markMetadataDirty (DocumentChangeKind kind)
         return;
     if (kind == DocumentChangeKind::UserEdit)
         hasUnsavedUserEdits = true;
+    lastChangeMs = juce::Time::getMillisecondCounterHiRes();
     ++dirtyRevision;
 
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -53,6 +56,14 @@ void TunewrightAudioProcessor::startAutosaveTimerIfDirty (int delayMs)
 void TunewrightAudioProcessor::timerCallback()
 {
     stopTimer();
+    // JUCE's timer thread counts in steps of up to 100 ms and may fire that much
+    // early after a restart; the debounce is measured from the last change.
+    const auto sinceLastChange = juce::Time::getMillisecondCounterHiRes() - lastChangeMs.load();
+    if (sinceLastChange >= 0.0 && sinceLastChange < autosaveDebounceMs - 1.0)
+    {
+        startTimer (std::max (1, (int) std::ceil (autosaveDebounceMs - sinceLastChange)));
+        return;
+    }
     const std::scoped_lock hold (autosaveLock);
     const auto revision = dirtyRevision.load();
     if (savedRevision.load() >= revision)
