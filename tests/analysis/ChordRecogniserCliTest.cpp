@@ -13,12 +13,9 @@ namespace
 {
 test::ToolResult runChords (const juce::StringArray& args)
 {
-    const auto cli = test::builtProgram ("tunewright-cli");
-    if (! cli.existsAsFile())
-        ADD_FAILURE() << "build tunewright-cli first: " << cli.getFullPathName();
-    juce::StringArray command { cli.getFullPathName(), "chords" };
+    juce::StringArray command { "chords" };
     command.addArray (args);
-    return test::runTool (command);
+    return test::runCli (command);
 }
 
 const test::Progression twoChords { "cli", { "C", "Am" }, 120.0, 4, 44100.0, 2, "sawtooth", false };

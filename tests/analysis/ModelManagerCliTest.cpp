@@ -12,12 +12,9 @@ namespace
 {
 test::ToolResult runModels (const juce::StringArray& args)
 {
-    const auto cli = test::builtProgram ("tunewright-cli");
-    if (! cli.existsAsFile())
-        ADD_FAILURE() << "build tunewright-cli first: " << cli.getFullPathName();
-    juce::StringArray command { cli.getFullPathName(), "models" };
+    juce::StringArray command { "models" };
     command.addArray (args);
-    return test::runTool (command);
+    return test::runCli (command);
 }
 
 TEST (CliModels, ListsTheCatalogWithEachModelsStateInTheChosenFolder)

@@ -8,12 +8,7 @@ namespace cvt::tunewright
 {
 namespace
 {
-test::ToolResult runCli (const juce::StringArray& args)
-{
-    juce::StringArray command { test::builtProgram ("tunewright-cli").getFullPathName() };
-    command.addArray (args);
-    return test::runTool (command);
-}
+using test::runCli;
 
 TEST (CliInfo, PrintsTheFileAsJson)
 {

@@ -15,9 +15,9 @@ constexpr double rate = 44100.0;
 
 test::ToolResult runCli (const juce::StringArray& args)
 {
-    juce::StringArray command { test::builtProgram ("tunewright-cli").getFullPathName(), "render" };
+    juce::StringArray command { "render" };
     command.addArray (args);
-    return test::runTool (command);
+    return test::runCli (command);
 }
 
 struct Wav

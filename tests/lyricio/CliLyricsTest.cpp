@@ -9,14 +9,7 @@ namespace cvt::tunewright
 {
 namespace
 {
-test::ToolResult runCli (const juce::StringArray& args)
-{
-    const auto program = test::builtProgram ("tunewright-cli");
-    EXPECT_TRUE (program.existsAsFile()) << "build tunewright-cli before this test";
-    juce::StringArray command { program.getFullPathName() };
-    command.addArray (args);
-    return test::runTool (command);
-}
+using test::runCli;
 
 juce::String fixturePath (const char* name)
 {

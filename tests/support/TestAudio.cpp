@@ -107,4 +107,13 @@ juce::File builtProgram (const juce::String& name)
     return juce::File (TUNEWRIGHT_BIN_DIR).getChildFile (name);
 }
 
+ToolResult runCli (const juce::StringArray& args, int timeoutMs)
+{
+    const auto program = builtProgram ("tunewright-cli");
+    EXPECT_TRUE (program.existsAsFile()) << "build tunewright-cli before this test: " << program.getFullPathName();
+    juce::StringArray command { program.getFullPathName() };
+    command.addArray (args);
+    return runTool (command, timeoutMs);
+}
+
 } // namespace cvt::tunewright::test

@@ -57,4 +57,7 @@ juce::String sha256sumOf (const juce::File& file);
 // Path of a program built beside the tests (tunewright-cli, ...).
 juce::File builtProgram (const juce::String& name);
 
+// Runs the built tunewright-cli with `args`, as a user would.
+ToolResult runCli (const juce::StringArray& args, int timeoutMs = 120000);
+
 } // namespace cvt::tunewright::test
