@@ -31,7 +31,7 @@ SharedSettings& settings()
 std::atomic<juce::int64> hashCount { 0 };
 
 // What the last full verification of a path found, valid while the file keeps
-// the same signature and the spec asks for the same size and hash.
+// the same signature and its catalog entry asks for the same size and hash.
 //
 // A signature cannot show a change made within the same tick of the file
 // system's clock as the change before it (a few milliseconds on ext4 and

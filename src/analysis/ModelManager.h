@@ -66,7 +66,7 @@ public:
     // callers (and tests) can see that polling does not re-hash.
     static juce::int64 getHashCount() noexcept;
 
-    // Full check: exists, the spec is complete, exact size, exact SHA-256.
+    // Full check: exists, the catalog entry is complete, exact size, exact SHA-256.
     // On failure `error` holds the reason; on success it is left untouched.
     static bool verifyModelFile (const juce::File& file, const WhisperModelSpec& spec, juce::String& error);
 
