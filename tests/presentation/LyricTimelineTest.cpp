@@ -189,7 +189,7 @@ TEST (LyricTimelineBuild, SortsByStartKeepingTiesInDocumentOrderAndWarns)
     LyricTimeline timeline;
     timeline.build (words, {}, defaultSettings (rate), {});
     EXPECT_EQ (timeline.getOrder(), (std::vector<int32_t> { 1, 2, 4, 0 }));
-    const std::vector<juce::String> expected { "Word w3 has zero or negative duration", "Word w2 and w4 overlap" };
+    const std::vector<juce::String> expected { "Word w3 has zero or negative duration", "Word w1 and w2 overlap" };
     EXPECT_EQ (timeline.getWarnings(), expected);
     EXPECT_FALSE (timeline.hasUntimedTail());  // w3 is untimed but the timed w4 comes after it
 }

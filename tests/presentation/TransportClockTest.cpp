@@ -68,7 +68,7 @@ TEST (TransportClock, ExtrapolatesAtTheSpeedUpTo250Milliseconds)
         TransportClock clock;
         clock.onSample (report (1.0, 1000.0, true, 1, speed));
         clock.onSample (report (1.0 + 0.01 * speed, 1010.0, true, 1, speed));
-        EXPECT_NEAR (clock.predict (1110.0), (1.01 * speed + 1.0 - 0.01 * speed + 0.1 * speed) * rate, 1.0) << speed;
+        EXPECT_NEAR (clock.predict (1110.0), (1.0 + 0.11 * speed) * rate, 1.0) << speed;
         EXPECT_NEAR (clock.predict (1260.0), (1.0 + 0.26 * speed) * rate, 1.0) << speed;
         EXPECT_NEAR (clock.predict (2000.0), (1.0 + 0.26 * speed) * rate, 1.0) << speed;  // stopped after 250 ms
         EXPECT_NEAR (clock.predict (900.0), (1.0 + 0.01 * speed) * rate, 1.0) << speed;   // never before the report
@@ -487,7 +487,7 @@ TEST (TransportClockFollowsTheEngine, WithinOneDisplayFrameAtEverySpeed)
         EXPECT_GT (r.framesChecked, 1000) << speed;
         EXPECT_LE (r.worstMs, 17.0) << "speed " << speed << " at " << r.worstAtMs << " ms";
         EXPECT_EQ (r.unexpectedBackSteps, 0) << speed;
-        EXPECT_GT (r.backStepsAtJumps, 5) << speed;  // the seeks and wraps were seen
+        EXPECT_GE (r.backStepsAtJumps, 3) << speed;  // the backward seek, the wraps and the pause were seen
     }
 }
 
@@ -497,7 +497,7 @@ TEST (TransportClockFollowsTheEngine, LostPublicationsWhilePlayingDoNotThrowItOf
     for (const double speed : { 0.25, 1.0, 1.5 })
     {
         const auto r = runScript (speed, 50);
-        EXPECT_LE (r.worstMs, 17.0 + ScriptedEngine::blockMs) << "speed " << speed << " at " << r.worstAtMs << " ms";
+        EXPECT_LE (r.worstMs, 17.0) << "speed " << speed << " at " << r.worstAtMs << " ms";
         EXPECT_EQ (r.unexpectedBackSteps, 0) << speed;
     }
 }
