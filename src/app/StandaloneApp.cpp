@@ -1,31 +1,10 @@
 #include "app/StandaloneApp.h"
 
 #include "app/PluginProcessor.h"
-#include "platform/SilentOutputDevice.h"
 #include "ui/PluginEditor.h"
 
 namespace cvt::tunewright
 {
-
-TunewrightStandaloneWindow::TunewrightStandaloneWindow (const juce::String& title, juce::Colour background,
-                                                        std::unique_ptr<juce::StandalonePluginHolder> holder,
-                                                        std::function<void()> closeCallback)
-    : juce::StandaloneFilterWindow (title, background, std::move (holder)),
-      onCloseRequested (std::move (closeCallback))
-{
-    // Without a sound card JUCE opens no device and the processor never runs;
-    // the silent device keeps the audio callback going in real time.
-    if (platform::silentOutputRequested())
-        platform::selectSilentOutputDevice (getDeviceManager());
-}
-
-void TunewrightStandaloneWindow::closeButtonPressed()
-{
-    if (onCloseRequested)
-        onCloseRequested();
-    else
-        juce::JUCEApplication::quit();
-}
 
 TunewrightStandaloneApp::TunewrightStandaloneApp()
 {
@@ -55,16 +34,15 @@ void TunewrightStandaloneApp::initialise (const juce::String&)
         [this]
         {
             if (mainWindow != nullptr)
-                mainWindow->pluginHolder->savePluginState();
-            quit();
+                mainWindow->confirmAndQuit();
+            else
+                quit();
         });
     mainWindow->setVisible (true);
 }
 
 void TunewrightStandaloneApp::shutdown()
 {
-    if (mainWindow != nullptr)
-        mainWindow->pluginHolder->savePluginState();
     mainWindow = nullptr;
     properties.saveIfNeeded();
 }
@@ -72,8 +50,9 @@ void TunewrightStandaloneApp::shutdown()
 void TunewrightStandaloneApp::systemRequestedQuit()
 {
     if (mainWindow != nullptr)
-        mainWindow->pluginHolder->savePluginState();
-    quit();
+        mainWindow->confirmAndQuit();
+    else
+        quit();
 }
 
 } // namespace cvt::tunewright

@@ -1,6 +1,8 @@
 // The application object and the main window around JUCE's standalone holder.
 // The holder creates the processor through createPluginFilter() and plays it
-// through the audio device; the window shows the processor's editor.
+// through the audio device; the window shows the processor's editor, keeps the
+// audio device settings and the processor's user settings in step, and asks
+// about unsaved edits before the application quits.
 #pragma once
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -9,16 +11,50 @@
 namespace cvt::tunewright
 {
 
-class TunewrightStandaloneWindow final : public juce::StandaloneFilterWindow
+class TunewrightAudioProcessor;
+struct EditorDialogs;
+
+class TunewrightStandaloneWindow final : public juce::StandaloneFilterWindow,
+                                         public juce::ChangeListener
 {
 public:
     TunewrightStandaloneWindow (const juce::String& title, juce::Colour background,
                                 std::unique_ptr<juce::StandalonePluginHolder> holder,
                                 std::function<void()> closeCallback);
+    ~TunewrightStandaloneWindow() override;
 
     void closeButtonPressed() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void applyAudioDeviceConfigXml (const juce::String& xmlText);
+
+    // Asks about unsaved edits (once at a time) and quits when they are dealt
+    // with; every failure keeps the application open and says why.
+    void confirmAndQuit();
+
+    bool isQuitPromptActive() const noexcept { return quitPromptActive; }
 
     std::function<void()> onCloseRequested;
+
+    // How the window ends the application; tests replace it to watch for it.
+    std::function<void()> quitApplication = [] { juce::JUCEApplication::quit(); };
+
+    // Message boxes and the save chooser go through here so tests can answer
+    // them; the defaults show JUCE's asynchronous dialogs.
+    std::function<void (const juce::MessageBoxOptions&, std::function<void (int)>)> showMessageBox;
+    std::function<void (std::function<void (const juce::File&)>)> chooseSaveFile;
+
+private:
+    TunewrightAudioProcessor* getTunewrightProcessor() const;
+    void storeStateAndQuit();
+    void saveAndQuit (const juce::File& file);
+    void showSaveFailure (const juce::String& error, const juce::String& fallback);
+
+    std::unique_ptr<juce::FileChooser> saveChooser;
+    juce::ScopedMessageBox activeMessageBox;
+    bool quitPromptActive = false;
+    bool applyingDeviceConfig = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TunewrightStandaloneWindow)
 };
 
 class TunewrightStandaloneApp final : public juce::JUCEApplication

@@ -1,167 +1,423 @@
 #include "ui/PluginEditor.h"
 
+#include "ui/ThemeAssets.h"
+
 namespace cvt::tunewright
 {
 
-juce::String formatSongLength (int64_t numSamples, double sampleRate)
+namespace
 {
-    if (sampleRate <= 0.0)
-        return "0:00.0";
-    const double seconds = (double) numSamples / sampleRate;
-    const auto tenths = (int64_t) std::floor (seconds * 10.0);
-    const auto minutes = tenths / 600;
-    const auto rest = tenths % 600;
-    return juce::String (minutes) + ":" + juce::String (rest / 10).paddedLeft ('0', 2) + "." + juce::String (rest % 10);
-}
+// Every length the layout computes is clamped at zero so a tiny window lays
+// out without negative rectangles.
+int atLeastZero (int v) { return std::max (0, v); }
+} // namespace
 
 TunewrightAudioProcessorEditor::TunewrightAudioProcessorEditor (TunewrightAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p)
 {
-    addAndMakeVisible (openButton);
-    openButton.onClick = [this] { chooseSong(); };
-    addAndMakeVisible (playButton);
-    playButton.onClick = [this] { processor.getEngine().togglePlayPause(); };
-    setWantsKeyboardFocus (true);
+    // A plug-in host keeps the lyrics inside the editor; the standalone window
+    // can afford a window of their own.
+    const auto wrapper = processor.wrapperType;
+    lyricsDocked = wrapper != juce::AudioProcessor::wrapperType_Standalone
+                   && wrapper != juce::AudioProcessor::wrapperType_Undefined;
+
+    installDefaultDialogs();
+
+    setLookAndFeel (&lookAndFeel);
+    setResizeLimits (960, 720, 2560, 1600);
     setResizable (true, true);
-    setResizeLimits (560, 320, 4096, 4096);
-    setSize (900, 480);
+    setSize (1280, 960);
+    setWantsKeyboardFocus (true);
+
+    titleLabel.setText ("TUNEWRIGHT", juce::dontSendNotification);
+    titleLabel.setFont (juce::FontOptions (13.5f));
+    songLabel.setText ("No song loaded", juce::dontSendNotification);
+    songLabel.setFont (juce::FontOptions (13.0f));
+    songLabel.setJustificationType (juce::Justification::centredRight);
+    statusBanner.setFont (juce::FontOptions (12.5f));
+    statusBanner.setJustificationType (juce::Justification::centred);
+
+    clearButton.setTooltip ("Clear the loaded song, lyrics, and chords so you can start fresh");
+    importStemsButton.setTooltip ("Import 1 stem, select all (Cmd+A) up to 16 stems, or pick a stems folder");
+    menuButton.setTooltip ("Settings & Engine Info");
+    practiceModeButton.setTooltip ("Practice Player");
+    lyricsModeButton.setTooltip ("Open Lyrics View");
+    settingsModeButton.setTooltip ("Settings & Audio Info");
+    clearButton.setEnabled (processor.hasLoadedSessionContent());
+
+    for (auto* c : std::initializer_list<juce::Component*> { &titleLabel, &songLabel, &clearButton, &importStemsButton,
+                                                             &loadSongButton, &menuButton, &practiceModeButton,
+                                                             &lyricsModeButton, &settingsModeButton, &transportBar,
+                                                             &timeline })
+        addAndMakeVisible (c);
+    addChildComponent (statusBanner);
+
+    connectChildCallbacks();
+    applySettingsAndPresentationFromProcessor();
+
+    if (processor.getRelinkMessage().isNotEmpty())
+        showStatusBanner (processor.getRelinkMessage(), true);
+
     startTimerHz (30);
 }
 
-TunewrightAudioProcessorEditor::~TunewrightAudioProcessorEditor() = default;
-
-juce::String TunewrightAudioProcessorEditor::songSummary() const
+TunewrightAudioProcessorEditor::~TunewrightAudioProcessorEditor()
 {
-    auto song = processor.getEngine().getSong();
-    if (song == nullptr)
-        return "No song loaded. Open a song or drop an audio file here.";
-    return song->fileName + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "))
-           + formatSongLength (song->numSamples, song->sampleRate) + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "))
-           + juce::String (juce::roundToInt (song->sampleRate)) + " Hz";
+    syncPresentationToProcessor();
+    stopTimer();
+    setLookAndFeel (nullptr);
+    activeChooser.reset();
 }
 
-void TunewrightAudioProcessorEditor::paint (juce::Graphics& g)
+void TunewrightAudioProcessorEditor::connectChildCallbacks()
 {
-    g.fillAll (juce::Colour (0xff101018));
+    juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
+    // Every callback checks the editor is still there: dialogs and the
+    // processor may call back after it has been closed.
+    auto guarded = [safe] (auto fn)
+    {
+        return [safe, fn] (auto&&... args)
+        {
+            if (safe != nullptr)
+                fn (*safe, std::forward<decltype (args)> (args)...);
+        };
+    };
 
-    auto area = getLocalBounds().reduced (16);
-    auto header = area.removeFromTop (40);
-    header.removeFromRight (openButton.getWidth() + playButton.getWidth() + 24);
-    g.setColour (juce::Colours::white);
-    g.setFont (juce::FontOptions (20.0f));
-    g.drawFittedText (songSummary(), header, juce::Justification::centredLeft, 1);
+    clearButton.onClick = guarded ([] (TunewrightAudioProcessorEditor& e) { e.requestClearCurrentSession(); });
+    importStemsButton.onClick = guarded ([] (TunewrightAudioProcessorEditor& e) { e.openImportAllStemsChooser(); });
+    loadSongButton.onClick = guarded ([] (TunewrightAudioProcessorEditor& e) { e.openLoadSongChooser(); });
+    menuButton.onClick = guarded ([] (TunewrightAudioProcessorEditor& e) { e.showCompactMenu(); });
+    practiceModeButton.onClick = guarded ([] (TunewrightAudioProcessorEditor& e)
+                                          {
+                                              e.showPlayerView();
+                                              e.timeline.setShowStemsView (false);
+                                              e.syncPresentationToProcessor();
+                                          });
+    lyricsModeButton.onClick = guarded ([] (TunewrightAudioProcessorEditor& e) { e.openOrFocusLyricWindow (false); });
+    settingsModeButton.onClick = guarded ([] (TunewrightAudioProcessorEditor& e) { e.showCompactMenu(); });
 
-    auto footer = area.removeFromBottom (24);
-    g.setColour (juce::Colour (0xffff8080));
-    g.setFont (juce::FontOptions (14.0f));
-    g.drawFittedText (status, footer, juce::Justification::centredLeft, 1);
+    auto& engine = processor.getEngine();
+    transportBar.onSkipBack = [&engine] { engine.skipSeconds (-5.0); };
+    transportBar.onStop = [&engine] { engine.stop(); };
+    transportBar.onPlayPause = [&engine] { engine.togglePlayPause(); };
+    transportBar.onSkipForward = [&engine] { engine.skipSeconds (5.0); };
+    transportBar.onSetLoopA = [&engine] { engine.setLoopACurrent(); };
+    transportBar.onSetLoopB = guarded ([] (TunewrightAudioProcessorEditor& e)
+                                       {
+                                           auto& eng = e.processor.getEngine();
+                                           if (! eng.setLoopB (eng.getSnapshot().playheadSample))
+                                               e.showStatusBanner ("B must be at least 250 ms after A.", true);
+                                       });
+    transportBar.onToggleLoop = guarded ([] (TunewrightAudioProcessorEditor& e)
+                                         {
+                                             if (! e.processor.getEngine().toggleLoop())
+                                                 e.showStatusBanner ("Set valid A and B markers (>= 250 ms apart) before enabling Loop.", true);
+                                         });
 
-    area.removeFromTop (12);
-    area.removeFromBottom (8);
-    g.setColour (juce::Colour (0xff1c1c2a));
-    g.fillRoundedRectangle (area.toFloat(), 6.0f);
+    timeline.onSeek = [&engine] (int64_t sample) { engine.seekToSample (sample); };
+    timeline.onLoopStartMoved = [&engine] (int64_t sample) { engine.setLoopA (sample); };
+    timeline.onLoopEndMoved = [&engine] (int64_t sample) { engine.setLoopB (sample); };
+    timeline.onStemMuteToggled = [&engine] (int slot, bool muted)
+    {
+        engine.setStemMuted (slot, muted);
+        engine.setSourceMode (AudioSourceMode::stems);
+    };
+    timeline.onStemSoloToggled = [&engine] (int slot, bool solo)
+    {
+        engine.setStemSolo (slot, solo);
+        engine.setSourceMode (AudioSourceMode::stems);
+    };
+    timeline.onLoadStemSlot = guarded ([] (TunewrightAudioProcessorEditor& e, int slot) { e.openSingleStemChooser (slot); });
+    timeline.onLyricSourceSlotChosen = guarded ([] (TunewrightAudioProcessorEditor& e, int slot)
+                                                {
+                                                    juce::String error;
+                                                    if (e.processor.setLyricAnalysisStemSlot (slot, error))
+                                                        e.showStatusBanner ("Lyrics source: " + e.processor.getResolvedLyricAnalysisSource().label, false);
+                                                    else
+                                                        e.showStatusBanner (error, true);
+                                                });
+    timeline.onImportAllStems = guarded ([] (TunewrightAudioProcessorEditor& e) { e.openImportAllStemsChooser(); });
+    timeline.onPlayAllStems = guarded ([] (TunewrightAudioProcessorEditor& e)
+                                       {
+                                           e.processor.getEngine().clearAllStemSoloAndMute();
+                                           e.showStatusBanner ("Playing all unmuted stems together.", false);
+                                       });
+    timeline.onZoomChanged = guarded ([] (TunewrightAudioProcessorEditor& e, double) { e.syncPresentationToProcessor(); });
+    timeline.onStemsViewChanged = guarded ([] (TunewrightAudioProcessorEditor& e, bool) { e.syncPresentationToProcessor(); });
+}
 
-    auto song = processor.getEngine().getSong();
-    if (song == nullptr || area.getWidth() <= 0)
+void TunewrightAudioProcessorEditor::showPlayerView()
+{
+    resized();
+}
+
+void TunewrightAudioProcessorEditor::closeDockedLyricsPanel()
+{
+    showPlayerView();
+}
+
+void TunewrightAudioProcessorEditor::setAutoLyricsSwitch (bool) {}
+
+void TunewrightAudioProcessorEditor::onAutoLyricsToggled (bool on)
+{
+    processor.setAutoLyricsEnabled (on);
+    if (! on)
+    {
+        processor.cancelAnalysis();
         return;
-
-    waveformArea = area;
-    g.setColour (juce::Colour (0xff40e0ff));
-    const float mid = (float) area.getCentreY();
-    const float halfHeight = (float) area.getHeight() * 0.45f;
-    for (int x = 0; x < area.getWidth(); ++x)
-    {
-        const int bin = (int) ((int64_t) x * AudioFileData::overviewBins / area.getWidth());
-        const float peak = song->getOverviewPeak (bin) * halfHeight;
-        g.drawVerticalLine (area.getX() + x, mid - peak, mid + peak + 1.0f);
     }
 
-    if (lastSnapshot.numSamples > 0)
+    // Supplied lyrics only need the alignment model; without lines (or without
+    // that model) it takes the Whisper model, which may have to be fetched first.
+    const bool alignOnly = ! processor.getDocument().getState().lines.empty() && isAlignmentModelInstalled();
+    if (! alignOnly && ! isWhisperModelInstalled())
     {
-        const auto fraction = (double) lastSnapshot.playheadSample / (double) lastSnapshot.numSamples;
-        const int x = area.getX() + juce::roundToInt (fraction * (area.getWidth() - 2));
-        g.setColour (juce::Colour (0xffff3060));
-        g.fillRect (x, area.getY(), 2, area.getHeight());
+        promptToDownloadWhisperModel (true);
+        return;
     }
+
+    switch (processor.startRequestedAutoLyrics())
+    {
+        case TunewrightAudioProcessor::requestedAlignment: showStatusBanner ("Auto-syncing imported lyrics to audio...", false); break;
+        case TunewrightAudioProcessor::requestedTranscription: showStatusBanner ("Analysing lyrics in background...", false); break;
+        default: break;
+    }
+}
+
+bool TunewrightAudioProcessorEditor::isWhisperModelInstalled()
+{
+    return processor.getAnalysisManager().findInstalledModel().existsAsFile();
+}
+
+bool TunewrightAudioProcessorEditor::isAlignmentModelInstalled()
+{
+    return processor.getAnalysisManager().findAlignmentModel().existsAsFile();
+}
+
+void TunewrightAudioProcessorEditor::updateAnalysisViews (const TransportSnapshot&, bool, const AnalysisProgress&, bool)
+{
+}
+
+void TunewrightAudioProcessorEditor::applyReducedMotionToChildren() {}
+
+bool TunewrightAudioProcessorEditor::closeLyricsViewsForEscape()
+{
+    return false;
+}
+
+void TunewrightAudioProcessorEditor::refreshLyricWindowContent() {}
+
+void TunewrightAudioProcessorEditor::openOrFocusLyricWindow (bool)
+{
+    syncPresentationToProcessor();
+}
+
+void TunewrightAudioProcessorEditor::syncPresentationToProcessor()
+{
+    const auto& stored = processor.getPresentation();
+    const juce::String view = timeline.isShowingStemsView() ? "stems" : "player";
+    processor.setPresentationState (view, stored.lyricFontSize, stored.followMode, timeline.getZoom(),
+                                    stored.lyricWindowBounds);
+}
+
+void TunewrightAudioProcessorEditor::applySettingsAndPresentationFromProcessor()
+{
+    reducedMotion = processor.getUserSettings().reducedMotion;
+    const auto& stored = processor.getPresentation();
+    palette.hue = stored.accentHue;
+    palette.brightness = stored.brightness;
+    timeline.setZoom (stored.timelineZoom);
+    timeline.setShowStemsView (stored.selectedView == "stems");
+    applyTheme();
+
+    if (stored.selectedView == "lyrics")
+    {
+        openOrFocusLyricWindow (false);
+        return;
+    }
+    showPlayerView();
+}
+
+void TunewrightAudioProcessorEditor::applyTheme()
+{
+    lookAndFeel.setTheme (palette);
+    titleLabel.setColour (juce::Label::textColourId, palette.textSecondary);
+    songLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+
+    auto colourButton = [] (juce::TextButton& b, juce::Colour c)
+    {
+        b.setColour (juce::TextButton::buttonColourId, c);
+        b.setColour (juce::TextButton::buttonOnColourId, c);
+        b.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+        b.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    };
+    const auto accent = palette.primaryAccent();
+    colourButton (clearButton, palette.accentCoral);
+    colourButton (importStemsButton, palette.accentMagenta);
+    colourButton (loadSongButton, palette.accentCyan);
+    colourButton (menuButton, accent);
+    colourButton (practiceModeButton, palette.accentCyan);
+    practiceModeButton.setToggleState (true, juce::dontSendNotification);
+    colourButton (lyricsModeButton, accent);
+    colourButton (settingsModeButton, accent);
+
+    transportBar.setTheme (palette);
+    timeline.setTheme (palette);
+
+    if (bannerText.isNotEmpty())
+    {
+        statusBanner.setColour (juce::Label::textColourId, bannerIsError ? palette.accentCoral : palette.accentCyan);
+        statusBanner.setColour (juce::Label::backgroundColourId, palette.panelRaised.withAlpha (0.95f));
+    }
+    repaint();
+}
+
+void TunewrightAudioProcessorEditor::showStatusBanner (const juce::String& text, bool isError)
+{
+    bannerText = text;
+    bannerIsError = isError;
+    statusBanner.setText (text, juce::dontSendNotification);
+    statusBanner.setColour (juce::Label::textColourId, isError ? palette.accentCoral : palette.accentCyan);
+    statusBanner.setColour (juce::Label::backgroundColourId, palette.panelRaised.withAlpha (0.95f));
+    statusBanner.setVisible (true);
+    statusBanner.toFront (false);
+    bannerTicksRemaining = 120;
 }
 
 void TunewrightAudioProcessorEditor::resized()
 {
-    auto area = getLocalBounds().reduced (16);
-    auto header = area.removeFromTop (40);
-    openButton.setBounds (header.removeFromRight (140).reduced (0, 4));
-    header.removeFromRight (12);
-    playButton.setBounds (header.removeFromRight (90).reduced (0, 4));
-}
+    const auto bounds = getLocalBounds();
+    const int x = bounds.getX(), y = bounds.getY(), W = bounds.getWidth(), H = bounds.getHeight();
 
-bool TunewrightAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
-{
-    if (key == juce::KeyPress::spaceKey)
+    const int left = x + 10, top = y + 8;
+    const int cw = atLeastZero (W - 20), ch = atLeastZero (H - 16);
+    const int hh = std::min (ch, 46);
+
+    const int titleWidth = std::min (cw, 160);
+    titleLabel.setBounds (left, top, titleWidth, hh);
+
+    const int contentRight = left + cw;
+    const int menuWidth = std::min (34, cw);
+    menuButton.setBounds (contentRight - menuWidth, top + 7, menuWidth, atLeastZero (hh - 14));
+
+    // Right to left with 6-pixel gaps, each shrinking to what is left.
+    int cursor = menuButton.getX();
+    auto placeLeftwards = [&] (juce::Button& b, int width)
     {
-        processor.getEngine().togglePlayPause();
-        return true;
-    }
-    return false;
-}
+        const int gap = std::min (6, atLeastZero (cursor - left));
+        cursor -= gap;
+        const int w = std::min (width, atLeastZero (cursor - left));
+        cursor -= w;
+        b.setBounds (cursor, top + 6, w, atLeastZero (hh - 12));
+    };
+    placeLeftwards (loadSongButton, 98);
+    placeLeftwards (importStemsButton, 106);
+    placeLeftwards (clearButton, 64);
 
-bool TunewrightAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
-{
-    return files.size() == 1;
-}
+    logoArea = { (W - 126) / 2, y + 10, 126, 42 };
 
-void TunewrightAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
-{
-    if (! files.isEmpty())
-        openSong (juce::File (files[0]));
-}
+    const int songLeft = std::max (logoArea.getX() + 134, left + titleWidth);
+    const int songRight = clearButton.getX() - 10;
+    songLabel.setBounds (songLeft, top, atLeastZero (songRight - songLeft), hh);
 
-void TunewrightAudioProcessorEditor::openSong (const juce::File& file)
-{
-    juce::String error;
-    status = processor.loadSongFile (file, error, true) ? juce::String() : error;
-    overviewComplete = false;
-    repaint();
-}
+    // Body: below the header and an 8-pixel gap.
+    const int bodyTop = std::min (top + hh + 8, top + ch);
+    const int bodyHeight = atLeastZero (top + ch - bodyTop);
+    const int timelineHeight = std::min ({ bodyHeight, std::max (140, (int) (0.21 * H)), 210 });
+    timeline.setBounds (left, bodyTop + bodyHeight - timelineHeight, cw, timelineHeight);
 
-void TunewrightAudioProcessorEditor::chooseSong()
-{
-    chooser = std::make_unique<juce::FileChooser> ("Open Song",
-                                                   juce::File::getSpecialLocation (juce::File::userMusicDirectory),
-                                                   "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3");
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [this] (const juce::FileChooser& fc)
-                          {
-                              if (fc.getResult() != juce::File())
-                                  openSong (fc.getResult());
-                          });
-}
+    const int upperTop = bodyTop;
+    const int upperHeight = atLeastZero (bodyHeight - timelineHeight - 8);
 
-void TunewrightAudioProcessorEditor::timerCallback()
-{
-    // The space bar works from the start, without a click into the window first.
-    if (! focusTaken && isShowing())
+    const int stripX = x + 14;
+    const int stripButtonWidth = atLeastZero (std::min (cw, 46) - 8);
+    int buttonY = upperTop + 4;
+    for (auto* b : { &practiceModeButton, &lyricsModeButton, &settingsModeButton })
     {
-        grabKeyboardFocus();
-        focusTaken = hasKeyboardFocus (true);
+        b->setBounds (stripX, buttonY, stripButtonWidth, std::min (30, atLeastZero (upperTop + upperHeight - buttonY)));
+        buttonY += 44;
     }
 
-    const auto snapshot = processor.getEngine().getSnapshot();
-    const bool moved = snapshot.playheadSample != lastSnapshot.playheadSample || snapshot.isPlaying != lastSnapshot.isPlaying
-                       || snapshot.numSamples != lastSnapshot.numSamples;
-    lastSnapshot = snapshot;
-    playButton.setButtonText (snapshot.isPlaying ? "Pause" : "Play");
+    const int stripRight = left + std::min (cw, 46);
+    const int spaceRightOfStrip = atLeastZero (contentRight - stripRight);
+    const int panelsWidth = std::min ({ std::max ((int) (0.23 * W), 230), spaceRightOfStrip, 300 });
+    rightPanelsArea = { contentRight - panelsWidth, upperTop, panelsWidth, upperHeight };
 
-    // The overview fills in while the stream thread works through the file.
-    auto song = processor.getEngine().getSong();
-    if (song != nullptr && ! overviewComplete)
+    const int middleX = std::min (left + 54, contentRight);
+    const int middleWidth = atLeastZero (rightPanelsArea.getX() - 8 - middleX);
+    const int transportHeight = std::min (upperHeight, 48);
+    transportBar.setBounds (middleX, upperTop + upperHeight - transportHeight, middleWidth, transportHeight);
+    const int visualHeight = atLeastZero (upperHeight - transportHeight - 8);
+    middleArea = { middleX, upperTop, middleWidth, visualHeight };
+
+    const int bannerWidth = middleArea.getWidth() < 241 ? 160 : middleArea.getWidth() - 80;
+    statusBanner.setBounds (middleArea.getX() + 40, middleArea.getY() + 10, bannerWidth, 26);
+}
+
+void TunewrightAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds();
+    if (bounds.isEmpty())
+        return;
+
+    ThemeAssets::drawWorkAreaBackground (g, bounds.toFloat(), 0.0f, palette, 0.65f, 0.44f);
+    g.setColour (juce::Colour (0x8804060d));
+    g.fillRect (0, 0, bounds.getWidth(), 54);
+
+    const auto logo = ThemeAssets::getBrandLogoImage();
+    if (logo.isValid())
+        g.drawImage (logo, logoArea.toFloat(), juce::RectanglePlacement::centred);
+
+    g.setColour (palette.primaryAccent().withAlpha (0.65f));
+    g.drawRoundedRectangle (bounds.toFloat().reduced (1.5f), 12.0f, 1.2f);
+
+    g.setColour (palette.outline.withAlpha (0.65f));
+    g.drawHorizontalLine (54, 10.0f, (float) bounds.getWidth() - 10.0f);
+}
+
+void TunewrightAudioProcessorEditor::installDefaultDialogs()
+{
+    juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
+    dialogs.showMessageBox = [safe] (const juce::MessageBoxOptions& options, std::function<void (int)> done)
     {
-        overviewComplete = song->isOverviewReady();
-        repaint();
-    }
-    else if (moved)
+        auto* editor = safe.getComponent();
+        if (editor == nullptr)
+            return;
+        editor->activeMessageBox = juce::AlertWindow::showScopedAsync (options, [done] (int result)
+                                                                      {
+                                                                          if (done)
+                                                                              done (result);
+                                                                      });
+    };
+    dialogs.launchChooser = [safe] (const ChooserRequest& request,
+                                    std::function<void (const juce::Array<juce::File>&)> done)
     {
-        repaint (waveformArea.expanded (2));
-    }
+        auto* editor = safe.getComponent();
+        if (editor == nullptr)
+            return;
+        // Opening a chooser replaces (and destroys) the one before it.
+        auto chooser = std::make_unique<juce::FileChooser> (request.title, request.initialLocation, request.patterns,
+                                                            true, false, editor);
+        auto& launched = *chooser;
+        editor->activeChooser = std::move (chooser);
+        launched.launchAsync (request.flags, [done] (const juce::FileChooser& fc)
+                                          {
+                                              if (done)
+                                                  done (fc.getResults());
+                                          });
+    };
+}
+
+void TunewrightAudioProcessorEditor::runChooser (const ChooserRequest& request,
+                                                 std::function<void (const juce::Array<juce::File>&)> done)
+{
+    juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
+    if (dialogs.launchChooser)
+        dialogs.launchChooser (request, [safe, done] (const juce::Array<juce::File>& files)
+                               {
+                                   if (safe != nullptr && done)
+                                       done (files);
+                               });
 }
 
 } // namespace cvt::tunewright
