@@ -2,6 +2,10 @@
 
 #include <onnxruntime_c_api.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 namespace cvt::tunewright::align
 {
 
@@ -11,29 +15,43 @@ bool OnnxRuntimeLibrary::load (const juce::File& libraryFile, juce::String& erro
     juce::String reason;
     if (! library.open (libraryFile, reason))
     {
-        error = "The alignment runtime could not be loaded from " + libraryFile.getFullPathName() + ": " + reason;
+        error = "Cannot load ONNX Runtime: " + (reason.isNotEmpty() ? reason : libraryFile.getFullPathName());
         return false;
     }
 
     using GetApiBase = const OrtApiBase* (ORT_API_CALL*) ();
     auto getApiBase = reinterpret_cast<GetApiBase> (library.findSymbol ("OrtGetApiBase"));
     const OrtApiBase* base = getApiBase != nullptr ? getApiBase() : nullptr;
-    if (base == nullptr)
+    if (base != nullptr)
     {
-        library.close();
-        error = "The alignment runtime at " + libraryFile.getFullPathName() + " is not an ONNX Runtime library.";
-        return false;
+        version = juce::String::fromUTF8 (base->GetVersionString());
+        ortApi = base->GetApi (ORT_API_VERSION);
     }
-
-    version = juce::String::fromUTF8 (base->GetVersionString());
-    ortApi = base->GetApi (ORT_API_VERSION);
     if (ortApi == nullptr)
     {
         library.close();
-        error = "The alignment runtime " + version + " does not support API version " + juce::String (ORT_API_VERSION) + ".";
+        error = "ONNX Runtime library is older than this app expects.";
         return false;
     }
     return true;
+}
+
+const OrtApi* sharedOnnxRuntimeApi (const juce::File& libraryFile, juce::String& error)
+{
+    static std::mutex lock;
+    static std::map<juce::String, std::unique_ptr<OnnxRuntimeLibrary>> loaded;
+
+    const std::lock_guard<std::mutex> guard (lock);
+    const auto key = libraryFile.getFullPathName();
+    if (auto found = loaded.find (key); found != loaded.end())
+        return found->second->api();
+
+    auto library = std::make_unique<OnnxRuntimeLibrary>();
+    if (! library->load (libraryFile, error))
+        return nullptr;
+    const OrtApi* api = library->api();
+    loaded.emplace (key, std::move (library));
+    return api;
 }
 
 } // namespace cvt::tunewright::align

@@ -89,7 +89,7 @@ TEST (LibrarySmoke, OnnxRuntimeMissingLibraryIsReported)
     align::OnnxRuntimeLibrary runtime;
     juce::String error;
     EXPECT_FALSE (runtime.load (juce::File ("/nonexistent/libonnxruntime.so.1"), error));
-    EXPECT_TRUE (error.startsWith ("The alignment runtime could not be loaded from /nonexistent/")) << error;
+    EXPECT_TRUE (error.startsWith ("Cannot load ONNX Runtime: /nonexistent/")) << error;
     EXPECT_EQ (runtime.api(), nullptr);
 }
 
