@@ -1,0 +1,50 @@
+// Which alignment heads a model's file name asks for, and the order of the
+// three loading attempts.
+#include "analysis/WhisperModelLoading.h"
+
+#include <gtest/gtest.h>
+
+namespace cvt::tunewright
+{
+namespace
+{
+TEST (WhisperModelLoading, DtwPresetFromTheModelPath)
+{
+    const std::pair<const char*, WhisperDtwPreset> cases[] = {
+        { "/m/ggml-base.en.bin", WhisperDtwPreset::baseEn },
+        { "/m/ggml-tiny.en.bin", WhisperDtwPreset::tinyEn },
+        { "/m/ggml-small.en-q5_1.bin", WhisperDtwPreset::smallEn },
+        { "/m/ggml-medium.en.bin", WhisperDtwPreset::mediumEn },
+        { "/m/ggml-large-v3-turbo-q5_0.bin", WhisperDtwPreset::largeV3Turbo },
+        { "/m/ggml-large-v3.bin", WhisperDtwPreset::largeV3 },
+        { "/m/ggml-large-v2.bin", WhisperDtwPreset::largeV2 },
+        { "/m/ggml-large-v1.bin", WhisperDtwPreset::largeV1 },
+        { "/m/ggml-base.bin", WhisperDtwPreset::base },
+        { "/m/ggml-tiny.bin", WhisperDtwPreset::tiny },
+        { "/m/ggml-small.bin", WhisperDtwPreset::small },
+        { "/m/ggml-medium.bin", WhisperDtwPreset::medium },
+        { "/M/GGML-SMALL.BIN", WhisperDtwPreset::small },
+        { "/m/ggml-large.bin", WhisperDtwPreset::topMost },
+        { "/m/my-model.bin", WhisperDtwPreset::topMost },
+        { "", WhisperDtwPreset::topMost },
+        // The folder counts too: the whole path is searched, first rule first.
+        { "/home/tiny/ggml-base.bin", WhisperDtwPreset::base },
+        { "/home/small/custom.bin", WhisperDtwPreset::small },
+    };
+    for (const auto& [path, preset] : cases)
+        EXPECT_EQ (dtwPresetForModelPath (path), preset) << path;
+}
+
+TEST (WhisperModelLoading, GpuWithDtwThenCpuWithDtwThenCpuWithoutDtw)
+{
+    const auto attempts = whisperLoadAttempts ("/m/ggml-small.bin");
+    ASSERT_EQ (attempts.size(), 3u);
+    EXPECT_TRUE (attempts[0].useGpu && attempts[0].dtwTimestamps && ! attempts[0].flashAttention);
+    EXPECT_TRUE (! attempts[1].useGpu && attempts[1].dtwTimestamps && ! attempts[1].flashAttention);
+    EXPECT_TRUE (! attempts[2].useGpu && ! attempts[2].dtwTimestamps && attempts[2].flashAttention);
+    for (const auto& attempt : attempts)
+        EXPECT_EQ (attempt.preset, WhisperDtwPreset::small);
+}
+
+} // namespace
+} // namespace cvt::tunewright
