@@ -27,6 +27,10 @@ LyricWindow::LyricWindow (PracticeEngine& engine, SongDocument& document, const 
 
 LyricWindow::~LyricWindow()
 {
+    // Taking the look-and-feel away below re-lays the window out; its owner is
+    // being torn down and must not hear about that.
+    onBoundsChanged = nullptr;
+    onClosed = nullptr;
     // The content uses this window's look-and-feel: it must go first.
     clearContentComponent();
     content = nullptr;

@@ -4,6 +4,7 @@
 // for the editor's next timer tick.
 #include "ui/LyricWindowContent.h"
 
+#include "document/LineEdits.h"
 #include "lyricio/LyricFormats.h"
 #include "ui/LyricWindowRules.h"
 
@@ -173,15 +174,22 @@ void LyricWindowContent::tapTime()
         return;
     const int64_t position = engine.getSnapshot().playheadSample - lyricOffset();
     const auto& lines = document.getState().lines;
-    if (row > 0)
+    const auto index = (size_t) row;
+    const bool closesPrevious = row > 0 && lines[index - 1].startSample.has_value()
+                                && ! lines[index - 1].endSample.has_value();
+    if (closesPrevious)
     {
-        const auto& previous = lines[(size_t) row - 1];
-        if (previous.startSample.has_value() && ! previous.endSample.has_value())
-            document.updateLineTiming ((size_t) row - 1, previous.startSample, position);
+        // The line before, still open, ends where this one starts. Both lines
+        // change in one recorded edit so that one undo takes back the whole tap.
+        auto edited = lines;
+        changeLineTiming (edited[index - 1], edited[index - 1].startSample, position);
+        changeLineTiming (edited[index], position, edited[index].endSample);
+        document.setLines (std::move (edited), DocumentChangeKind::UserEdit);
     }
-    // Read again: the edit above replaced the lines.
-    const auto currentEnd = document.getState().lines[(size_t) row].endSample;
-    document.updateLineTiming ((size_t) row, position, currentEnd);
+    else
+    {
+        document.updateLineTiming (index, position, lines[index].endSample);
+    }
     refreshFromEngine();
     listBox.repaintRow (row);
     if (isValidRow (row + 1))

@@ -109,8 +109,8 @@ RightPanels::RightPanels()
     };
     for (int i = 0; i < swatchCount; ++i)
         swatchButtons[(size_t) i].onClick = [this, i] { swatchClicked (i); };
-    brightnessSlider.setRange (ThemePalette::minimumUserBrightness, ThemePalette::maximumUserBrightness, 0.01);
-    brightnessSlider.setValue (ThemePalette::defaultBrightness, juce::dontSendNotification);
+    brightnessSlider.setRange (0.35, 1.0, 0.01);
+    brightnessSlider.setValue (0.85, juce::dontSendNotification);
     brightnessSlider.onValueChange = [this] { brightnessSliderMoved(); };
 
     for (juce::Component* c : std::initializer_list<juce::Component*> {
