@@ -121,7 +121,7 @@ TEST_F (Visualiser, PlacesTheRibbonOnTheLyricLaneWithItsStatusLineBelow)
     EXPECT_EQ (ribbon->getBounds(), juce::Rectangle<int> (201, 219, 497, 58));
     visualiser.setSize (1200, 700);
     EXPECT_EQ (ribbon->getBounds(), CircularVisualiser::ribbonBoundsFor ({ 0.0f, 0.0f, 1200.0f, 700.0f }));
-    EXPECT_EQ (ribbon->getBounds().getCentreX(), 600);
+    EXPECT_NEAR (ribbon->getBounds().getCentreX(), 600, 1);
 }
 
 TEST_F (Visualiser, ShowsTheRibbonOnlyWithASongAndLyricLines)

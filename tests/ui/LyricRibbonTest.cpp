@@ -136,8 +136,8 @@ TEST_F (Ribbon, LaysWordsOutWithAWiderGapBetweenPhrases)
     load ({ wordLine ({ timedWord ("one", 1.0, 1.5), timedWord ("two", 1.6, 2.0) }),
             wordLine ({ timedWord ("three", 3.0, 3.5) }) });
     showAt (0.0);
-    const auto& left = ribbon.getWordLeftX();
-    const auto& right = ribbon.getWordRightX();
+    const auto left = ribbon.getWordLeftX();
+    const auto right = ribbon.getWordRightX();
     ASSERT_EQ (left.size(), 3u);
     const juce::Font font (juce::FontOptions (LyricRibbon::defaultFontSize));
     const float space = juce::GlyphArrangement::getStringWidth (font, " ");
