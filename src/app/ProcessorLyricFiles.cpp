@@ -1,6 +1,8 @@
-// Importing lyrics into the document and exporting them.
+// Importing lyrics into the document (a file the user chose, or the lyric
+// file beside a song) and exporting them.
 #include "app/PluginProcessor.h"
 
+#include "lyricio/LyricDocumentImporter.h"
 #include "lyricio/LyricFormats.h"
 #include "lyricio/LyricTextFile.h"
 
@@ -14,7 +16,7 @@ bool TunewrightAudioProcessor::importLyricsFile (const juce::File& file, juce::S
         error = "Lyric or document file does not exist.";
         return false;
     }
-    auto imported = LyricTextFile::importFile (file, document.getState().sourceSampleRate);
+    auto imported = LyricDocumentImporter::importFile (file, document.getState().sourceSampleRate);
     if (! imported.success)
     {
         error = imported.errorMessage;
@@ -22,6 +24,25 @@ bool TunewrightAudioProcessor::importLyricsFile (const juce::File& file, juce::S
     }
     document.setLines (std::move (imported.lines), DocumentChangeKind::UserEdit);
     return true;
+}
+
+void TunewrightAudioProcessor::importSideCarLyrics (const juce::File& songFile)
+{
+    // The first lyric file or document beside the song that yields lines wins;
+    // timed formats come first, so a document only fills in when there is none.
+    for (const char* extension : { ".lrc", ".srt", ".vtt", ".txt", ".rtf", ".docx", ".doc", ".pdf", ".pages" })
+    {
+        const auto candidate = songFile.withFileExtension (extension);
+        if (! candidate.exists())
+            continue;
+        auto imported = LyricDocumentImporter::importFile (candidate, document.getState().sourceSampleRate);
+        if (imported.success && ! imported.lines.empty())
+        {
+            document.setLines (std::move (imported.lines), DocumentChangeKind::AnalysisResult);
+            lyricAnalysis.status = "complete";
+            return;
+        }
+    }
 }
 
 bool TunewrightAudioProcessor::exportLyricsFile (const juce::File& file, juce::String& error)

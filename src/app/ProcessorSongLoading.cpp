@@ -2,7 +2,6 @@
 #include "app/PluginProcessor.h"
 
 #include "audio/AudioFileLoader.h"
-#include "lyricio/LyricTextFile.h"
 
 namespace cvt::tunewright
 {
@@ -51,24 +50,7 @@ bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::Strin
     return true;
 }
 
-void TunewrightAudioProcessor::importSideCarLyrics (const juce::File& songFile)
-{
-    // The first lyric file beside the song that yields lines wins; the document
-    // formats (".rtf" ... ".pages") join when their importer does.
-    for (const char* extension : { ".lrc", ".srt", ".vtt", ".txt" })
-    {
-        const auto candidate = songFile.withFileExtension (extension);
-        if (! candidate.existsAsFile())
-            continue;
-        auto imported = LyricTextFile::importFile (candidate, document.getState().sourceSampleRate);
-        if (imported.success && ! imported.lines.empty())
-        {
-            document.setLines (std::move (imported.lines), DocumentChangeKind::AnalysisResult);
-            lyricAnalysis.status = "complete";
-            return;
-        }
-    }
-}
+// importSideCarLyrics is with the other lyric file imports in ProcessorLyricFiles.cpp.
 
 int32_t TunewrightAudioProcessor::relinkSongFileChecked (const juce::File& file, juce::String& error)
 {

@@ -1,0 +1,105 @@
+// ZIP entries and XML of document archives; see DocumentTextArchive.h.
+#include "platform/DocumentTextArchive.h"
+
+#include "document/Utf8CodePoints.h"
+
+namespace cvt::tunewright::DocumentText
+{
+
+namespace
+{
+// How deep the elements nest, counted from the tags without a full parse;
+// stops counting once the limit is passed.
+int xmlNestingDepth (std::string_view xml, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    for (size_t i = 0; i + 1 < xml.size(); ++i)
+    {
+        if (xml[i] != '<')
+            continue;
+        const char next = xml[i + 1];
+        if (next == '/')
+        {
+            depth = std::max (0, depth - 1);
+            continue;
+        }
+        if (next == '!' || next == '?')
+            continue;
+        const auto close = xml.find ('>', i + 1);
+        if (close == std::string_view::npos)
+            break;
+        if (xml[close - 1] != '/')
+        {
+            deepest = std::max (deepest, ++depth);
+            if (deepest > limit)
+                return deepest;
+        }
+        i = close;
+    }
+    return deepest;
+}
+
+bool startsWith (std::string_view bytes, std::string_view prefix)
+{
+    return bytes.substr (0, prefix.size()) == prefix;
+}
+} // namespace
+
+std::optional<std::string> readArchiveEntry (juce::ZipFile& zip, int index, size_t maxBytes)
+{
+    if (index < 0 || index >= zip.getNumEntries())
+        return std::nullopt;
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+    if (in == nullptr)
+        return std::nullopt;
+
+    // The size in the archive's directory may lie; the read limit does not.
+    std::string bytes;
+    char buffer[65536];
+    for (;;)
+    {
+        const int read = in->read (buffer, static_cast<int> (sizeof (buffer)));
+        if (read <= 0)
+            break;
+        if (bytes.size() + static_cast<size_t> (read) > maxBytes)
+            return std::nullopt;
+        bytes.append (buffer, static_cast<size_t> (read));
+    }
+    return bytes;
+}
+
+std::optional<std::string> readArchiveEntry (juce::ZipFile& zip, const juce::String& name, bool ignoreCase, size_t maxBytes)
+{
+    const int index = zip.getIndexOfFileName (name, ignoreCase);
+    if (index < 0)
+        return std::nullopt;
+    return readArchiveEntry (zip, index, maxBytes);
+}
+
+std::unique_ptr<juce::XmlElement> parseDocumentXml (std::string_view bytes)
+{
+    juce::String text;
+    if (startsWith (bytes, "\xFF\xFE") || startsWith (bytes, "\xFE\xFF"))
+    {
+        text = juce::String::createStringFromData (bytes.data(), static_cast<int> (bytes.size()));
+    }
+    else
+    {
+        if (startsWith (bytes, "\xEF\xBB\xBF"))
+            bytes.remove_prefix (3);
+        text = stringFromValidUtf8 (toValidUtf8 (bytes));
+    }
+    // Document formats declare no entities of their own; the parser would
+    // expand nested ones without limit (a few hundred bytes can ask for
+    // gigabytes).
+    const auto utf8 = utf8Bytes (text);
+    if (text.isEmpty() || utf8.find ("<!ENTITY") != std::string_view::npos || xmlNestingDepth (utf8, maxXmlDepth) > maxXmlDepth)
+        return nullptr;
+
+    juce::XmlDocument document (text);
+    document.setEmptyTextElementsIgnored (false);
+    return document.getDocumentElement();
+}
+
+} // namespace cvt::tunewright::DocumentText

@@ -1,0 +1,12 @@
+// No system indexer here; see DocumentTextIndexed.h.
+#include "platform/DocumentTextIndexed.h"
+
+namespace cvt::tunewright::DocumentText
+{
+
+std::optional<juce::String> indexedTextContent (const juce::File&)
+{
+    return std::nullopt;
+}
+
+} // namespace cvt::tunewright::DocumentText
