@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct whisper_context;
@@ -39,6 +40,29 @@ enum class WhisperDtwPreset : int
 // else the top-most decoder layer's heads.
 WhisperDtwPreset dtwPresetForModelPath (const juce::String& modelPath);
 
+// The decoder's size as the model file's header gives it.
+struct WhisperTextDecoderShape
+{
+    int layers = 0;
+    int heads = 0;
+};
+
+// Read from the first 48 bytes; nothing when the file is not a ggml Whisper model.
+std::optional<WhisperTextDecoderShape> readWhisperDecoderShape (const juce::File& modelFile);
+
+// Whether the file is a whole ggml Whisper model: header, mel filters and
+// vocabulary, then exactly the tensors its sizes call for, each complete, and
+// nothing after them. whisper.cpp itself accepts a file that ends before its
+// first tensor as an empty model and fails only later, in inference; and
+// damaged sizes can make it ask for absurd amounts of memory.
+bool isCompleteWhisperModelFile (const juce::File& modelFile);
+
+// Whether the preset's alignment heads exist in a decoder of that shape.
+// whisper.cpp checks only the layers of a preset and writes past its masks
+// for a head number the model does not have, so a model whose file name
+// promises more than it holds must not be loaded with DTW at all.
+bool dtwPresetFits (WhisperDtwPreset preset, const WhisperTextDecoderShape& shape);
+
 struct WhisperLoadAttempt
 {
     bool useGpu = true;
@@ -60,11 +84,13 @@ struct LoadedWhisperModel
 {
     WhisperContextPtr context;  // empty when every attempt failed
     bool dtwTimestamps = false; // whether token DTW times can be read
-    int attemptsMade = 0;       // 1 when the first attempt loaded it
+    int attemptUsed = 0;        // 1-based index of the attempt that loaded it; 0 when none did
     juce::String runtimeError;  // set when whisper.cpp has no compute device at all
 };
 
-// Loads the ggml backends if needed and tries the attempts in turn. Never
+// Checks the file, loads the ggml backends if needed and tries the attempts in
+// turn, leaving out those with DTW when the file's decoder lacks the preset's
+// heads. Never
 // throws; whisper.cpp's own log is kept quiet unless TUNEWRIGHT_WHISPER_LOG
 // is set in the environment.
 LoadedWhisperModel loadWhisperModel (const juce::String& modelPath);

@@ -23,9 +23,20 @@ std::optional<WhisperLineRange> placeWhisperSegment (int64_t t0, int64_t t1, con
             return std::nullopt;
         start = std::max (start, *lastEnd);
     }
+    const auto quarterSecond = (int64_t) (0.25 * chunk.sampleRate);
     if (end <= start)
-        end = std::min (start + (int64_t) (0.25 * chunk.sampleRate), length);
-    return WhisperLineRange { start, std::max (start, end) };
+        end = std::min (start + quarterSecond, length);
+    if (end <= start)
+    {
+        // Whisper places words past the end of the audio it was given (it
+        // hears a padded 30-s window): keep them in the song's last quarter
+        // second rather than as an empty line, unless the lines so far
+        // already reach the end.
+        start = std::max (lastEnd.value_or (0), length - quarterSecond);
+        if (start >= end)
+            return std::nullopt;
+    }
+    return WhisperLineRange { start, end };
 }
 
 void appendWhisperSegmentLines (const std::vector<WhisperSegmentInfo>& segments, const WhisperChunkPlacement& chunk,

@@ -31,7 +31,9 @@ struct WhisperChunkPlacement
 // Sample range of a segment on the song's axis, or nothing when it repeats
 // what the lines so far already hold: its midpoint lies before `lastEnd`
 // (the end of the last line kept). A kept segment starts no earlier than
-// lastEnd, and one that would be empty lasts 0.25 s (cut at the song's end).
+// lastEnd, and one that would be empty lasts 0.25 s (cut at the song's end;
+// one that starts at the song's end takes its last 0.25 s after lastEnd, or
+// is dropped when no sample is left).
 struct WhisperLineRange
 {
     int64_t start = 0;

@@ -84,6 +84,12 @@ TEST (WhisperSegmentPlacement, TimesRepeatsAndShortSegments)
           WhisperLineRange { 436590, 441000 } },
         { "times past the song's end are clamped", 0.0, 900, 1500, std::nullopt, 44100 * 10,
           WhisperLineRange { 396900, 441000 } },
+        { "a segment at the song's end takes its last quarter second", 0.0, 1000, 1000, std::nullopt, 44100 * 10,
+          WhisperLineRange { 429975, 441000 } },
+        { "a segment past the song's end does not reach back before the last line", 0.0, 1050, 1200, 44100 * 10 - 100,
+          44100 * 10, WhisperLineRange { 440900, 441000 } },
+        { "nothing is left when the lines already reach the song's end", 0.0, 1000, 1100, 44100 * 10, 44100 * 10,
+          std::nullopt },
     };
     for (const auto& c : cases)
     {

@@ -46,5 +46,44 @@ TEST (WhisperModelLoading, GpuWithDtwThenCpuWithDtwThenCpuWithoutDtw)
         EXPECT_EQ (attempt.preset, WhisperDtwPreset::small);
 }
 
+TEST (WhisperModelLoading, PresetsFitOnlyDecodersWithTheirHeads)
+{
+    struct Case
+    {
+        WhisperDtwPreset preset;
+        WhisperTextDecoderShape shape;
+        bool fits;
+    };
+    const Case cases[] = {
+        { WhisperDtwPreset::tinyEn, { 4, 6 }, true },         { WhisperDtwPreset::tinyEn, { 3, 6 }, false },
+        { WhisperDtwPreset::tinyEn, { 4, 5 }, false },        { WhisperDtwPreset::baseEn, { 6, 8 }, true },
+        { WhisperDtwPreset::small, { 12, 12 }, true },        { WhisperDtwPreset::smallEn, { 12, 12 }, true },
+        { WhisperDtwPreset::medium, { 24, 16 }, true },       { WhisperDtwPreset::largeV2, { 32, 20 }, true },
+        { WhisperDtwPreset::largeV3, { 32, 20 }, true },      { WhisperDtwPreset::largeV3Turbo, { 4, 20 }, true },
+        { WhisperDtwPreset::largeV3, { 4, 20 }, false },      { WhisperDtwPreset::topMost, { 1, 1 }, true },
+        { WhisperDtwPreset::topMost, { 0, 0 }, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (dtwPresetFits (c.preset, c.shape), c.fits) << (int) c.preset << " " << c.shape.layers << "x" << c.shape.heads;
+}
+
+TEST (WhisperModelLoading, DecoderShapeFromTheFileHeader)
+{
+    const juce::File file = juce::File::createTempFile (".bin");
+    const int32_t header[12] = { 0x67676d6c, 51864, 1500, 384, 6, 4, 448, 384, 6, 4, 80, 1 };
+    ASSERT_TRUE (file.replaceWithData (header, sizeof (header)));
+    const auto shape = readWhisperDecoderShape (file);
+    ASSERT_TRUE (shape.has_value());
+    EXPECT_EQ (shape->layers, 4);
+    EXPECT_EQ (shape->heads, 6);
+
+    ASSERT_TRUE (file.replaceWithData (header, 40));
+    EXPECT_FALSE (readWhisperDecoderShape (file).has_value()) << "too short";
+    ASSERT_TRUE (file.replaceWithText ("not a model at all, just some text in a file"));
+    EXPECT_FALSE (readWhisperDecoderShape (file).has_value()) << "no magic";
+    file.deleteFile();
+    EXPECT_FALSE (readWhisperDecoderShape (file).has_value()) << "absent";
+}
+
 } // namespace
 } // namespace cvt::tunewright
