@@ -6,6 +6,8 @@
 #include "analysis/WordLineMatching.h"
 #include "audio/Resample16k.h"
 
+#include <new>
+
 namespace cvt::tunewright
 {
 namespace
@@ -31,6 +33,27 @@ TranscriptionResult cancelledWith (TranscriptionResult result)
     result.cancelled = true;
     return result;
 }
+
+// Nothing may escape into the analysis worker: a whole song at 16 kHz is held
+// in memory, and allocation is the one thing here that can throw.
+template <typename Job>
+TranscriptionResult guarded (const juce::String& modelPath, Job&& job)
+{
+    TranscriptionResult result;
+    result.modelId = modelPath;
+    try
+    {
+        return job();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return failed (std::move (result), "There is not enough memory to transcribe this song.");
+    }
+    catch (const std::exception& e)
+    {
+        return failed (std::move (result), "The transcription stopped unexpectedly: " + juce::String (e.what()));
+    }
+}
 } // namespace
 
 juce::File WhisperCppTranscriber::findInstalledModel() const
@@ -43,26 +66,29 @@ TranscriptionResult WhisperCppTranscriber::transcribe (const AudioFileData& audi
                                                        const TranscriptionProgressCallback& progress,
                                                        const PartialLinesCallback& partialLines)
 {
-    return transcribeInternal (audio, modelPath, cancel, progress, partialLines, {});
+    return guarded (modelPath, [&] { return transcribeInternal (audio, modelPath, cancel, progress, partialLines, {}); });
 }
 
 TranscriptionResult WhisperCppTranscriber::alignLyrics (const AudioFileData& audio, const std::vector<LyricLine>& lines,
                                                         const juce::String& modelPath, const std::atomic<bool>& cancel,
                                                         const TranscriptionProgressCallback& progress)
 {
-    auto transcribed = transcribeInternal (audio, modelPath, cancel, progress, {}, buildAlignmentPrompt (lines));
-    if (! transcribed.success)
-        return transcribed;
+    return guarded (modelPath, [&]
+    {
+        auto transcribed = transcribeInternal (audio, modelPath, cancel, progress, {}, buildAlignmentPrompt (lines));
+        if (! transcribed.success)
+            return transcribed;
 
-    std::vector<LyricWord> words;
-    for (const auto& line : transcribed.lines)
-        words.insert (words.end(), line.words.begin(), line.words.end());
+        std::vector<LyricWord> words;
+        for (const auto& line : transcribed.lines)
+            words.insert (words.end(), line.words.begin(), line.words.end());
 
-    TranscriptionResult result;
-    result.success = true;
-    result.modelId = modelPath;
-    result.lines = alignWordsToSuppliedLines (words, lines, audio.numSamples, audio.sampleRate);
-    return result;
+        TranscriptionResult result;
+        result.success = true;
+        result.modelId = modelPath;
+        result.lines = alignWordsToSuppliedLines (words, lines, audio.numSamples, audio.sampleRate);
+        return result;
+    });
 }
 
 std::vector<LyricLine> WhisperCppTranscriber::alignWordsToSuppliedLines (const std::vector<LyricWord>& words,

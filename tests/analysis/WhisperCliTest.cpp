@@ -108,7 +108,8 @@ TEST_F (CliTranscribe, InputsItCannotUseExitWithTheirSentence)
     const auto absentModel = dir.file ("nowhere.bin").getFullPathName();
     const auto noModel = runTranscribe (dir, { song.getFullPathName(), "--model", absentModel });
     EXPECT_EQ (noModel.exitCode, 2);
-    EXPECT_EQ (noModel.err.trim(), "Failed to load Whisper model from: " + absentModel);
+    // Progress comes first; the reason is the last line.
+    EXPECT_EQ (noModel.err.trim().fromLastOccurrenceOf ("\n", false, false), "Failed to load Whisper model from: " + absentModel);
     EXPECT_TRUE (noModel.out.isEmpty());
 
     const auto noSong = runTranscribe (dir, { dir.file ("missing.wav").getFullPathName(), "--model", model.getFullPathName() });
