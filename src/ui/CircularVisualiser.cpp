@@ -6,7 +6,6 @@
 #include "document/DocumentQueries.h"
 #include "document/SongDocument.h"
 #include "ui/CircularVisualiserDrawing.h"
-#include "ui/ThemeAssets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,7 +167,7 @@ void CircularVisualiser::paint (juce::Graphics& g)
     if (bounds.isEmpty())
         return;
 
-    ThemeAssets::drawWorkAreaBackground (g, bounds, 12.0f, palette, 0.54f, 0.52f);
+    cache.drawBackground (g, getLocalBounds(), palette);
 
     const VisualiserDrawing::Scene scene { bounds,
                                            geometryFor (bounds),
@@ -178,7 +177,8 @@ void CircularVisualiser::paint (juce::Graphics& g)
                                            reducedMotion,
                                            hasSong ? levelOf (snapshot) : 0.0f,
                                            std::clamp (palette.brightness, 0.35f, 1.0f) };
-    VisualiserDrawing::drawGlow (g, scene);
+    cache.drawGlow (g, scene.geometry.centre, scene.geometry.radius, palette.primaryAccent(),
+                    VisualiserDrawing::glowAlpha (scene));
     VisualiserDrawing::drawRing (g, scene);
 
     juce::String current = "--", next = "--";

@@ -10,6 +10,7 @@
 #include "analysis/AnalysisState.h"
 #include "audio/TransportSnapshot.h"
 #include "document/SongDocumentState.h"
+#include "ui/CircularVisualiserCache.h"
 #include "ui/LyricRibbon.h"
 #include "ui/ThemePalette.h"
 
@@ -97,6 +98,7 @@ private:
     float analysisProgress = -1.0f;
     bool modelAvailable = true;
     ThemePalette palette;
+    CircularVisualiserCache cache;
     std::unique_ptr<LyricRibbon> ribbon;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CircularVisualiser)

@@ -20,6 +20,35 @@ juce::Font bold (float height)
     return juce::Font (juce::FontOptions (height, juce::Font::bold));
 }
 
+// Whole-pixel strips covering the ring between two radii around a centre.
+juce::RectangleList<int> annulusStrips (juce::Point<float> centre, float inner, float outer)
+{
+    constexpr int strip = 8;
+    juce::RectangleList<int> strips;
+    const int top = (int) std::floor (centre.y - outer), bottom = (int) std::ceil (centre.y + outer);
+    for (int y = top; y < bottom; y += strip)
+    {
+        const float y0 = (float) y - centre.y, y1 = (float) (y + strip) - centre.y;
+        // Widest reach of the outer circle and narrowest of the hole within the strip.
+        const float near = (y0 <= 0.0f && y1 >= 0.0f) ? 0.0f : std::min (std::abs (y0), std::abs (y1));
+        const float far = std::max (std::abs (y0), std::abs (y1));
+        if (near >= outer)
+            continue;
+        const float reach = std::sqrt (outer * outer - near * near);
+        const int left = (int) std::floor (centre.x - reach), right = (int) std::ceil (centre.x + reach);
+        if (far >= inner)
+        {
+            strips.addWithoutMerging ({ left, y, right - left, strip });
+            continue;
+        }
+        const float hole = std::sqrt (inner * inner - far * far);
+        const int holeLeft = (int) std::ceil (centre.x - hole), holeRight = (int) std::floor (centre.x + hole);
+        strips.addWithoutMerging ({ left, y, holeLeft - left, strip });
+        strips.addWithoutMerging ({ holeRight, y, right - holeRight, strip });
+    }
+    return strips;
+}
+
 float chordLine (const CircularVisualiser::Geometry& geometry) noexcept
 {
     return geometry.centre.y - 0.56f * geometry.radius;
@@ -36,15 +65,9 @@ juce::Rectangle<float> nextChordBox (const CircularVisualiser::Geometry& geometr
     return { geometry.centre.x + 50.0f, chordLine (geometry) + 6.0f, 72.0f, 24.0f };
 }
 
-void drawGlow (juce::Graphics& g, const Scene& scene)
+float glowAlpha (const Scene& scene) noexcept
 {
-    const auto c = scene.geometry.centre;
-    const float r = scene.geometry.radius;
-    const float alpha = (scene.hasSong ? 1.0f : 0.45f) * scene.brightness * (0.14f + 0.16f * scene.level);
-    const auto accent = scene.palette.primaryAccent();
-    g.setGradientFill (juce::ColourGradient (accent.withAlpha (alpha), c.x, c.y, accent.withAlpha (0.0f),
-                                             c.x + 1.45f * r, c.y, true));
-    g.fillEllipse (c.x - 1.5f * r, c.y - 1.5f * r, 3.0f * r, 3.0f * r);
+    return (scene.hasSong ? 1.0f : 0.45f) * scene.brightness * (0.14f + 0.16f * scene.level);
 }
 
 void drawRing (juce::Graphics& g, const Scene& scene)
@@ -60,6 +83,10 @@ void drawRing (juce::Graphics& g, const Scene& scene)
                                .rotated (angle)
                                .translated (scene.geometry.centre);
     g.saveState();
+    // The artwork's bars and sparks lie between 0.64 and 1.0 of its half-side at
+    // any angle: resampling only the pixels of that band (in strips, which keeps
+    // the renderer on its fast rectangle clip) saves about half the work.
+    g.reduceClipRegion (annulusStrips (scene.geometry.centre, 0.31f * size, 0.5f * size + 1.0f));
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.setOpacity (std::clamp (scene.brightness * (scene.hasSong ? 0.96f : 0.52f), 0.25f, 1.0f));
     g.drawImageTransformed (image, transform, false);

@@ -1,6 +1,6 @@
-// The layers CircularVisualiser::paint draws, back to front: glow, ring
-// artwork, chord read-out, lyric panel, speed read-out and spectrum. Each reads
-// one Scene, the values of a single paint.
+// The layers CircularVisualiser::paint draws, back to front, after the cached
+// background and glow: ring artwork, chord read-out, lyric panel, speed
+// read-out and spectrum. Each reads one Scene, the values of a single paint.
 #pragma once
 
 #include "ui/CircularVisualiser.h"
@@ -24,7 +24,8 @@ struct Scene
 juce::Rectangle<float> currentChordBox (const CircularVisualiser::Geometry& geometry) noexcept;
 juce::Rectangle<float> nextChordBox (const CircularVisualiser::Geometry& geometry) noexcept;
 
-void drawGlow (juce::Graphics& g, const Scene& scene);
+// Strength of the accent glow behind the ring (CircularVisualiserCache draws it).
+float glowAlpha (const Scene& scene) noexcept;
 void drawRing (juce::Graphics& g, const Scene& scene);
 // current / next: the chord labels ("--" where there is none); ignored without a song.
 void drawChords (juce::Graphics& g, const Scene& scene, const juce::String& current, const juce::String& next);
