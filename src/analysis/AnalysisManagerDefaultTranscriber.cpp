@@ -1,6 +1,7 @@
 // The lyric transcriber that an AnalysisManager made without one uses (the
-// processor's factory passes none). The one place to install the build's
-// default: return std::make_unique<CtcLyricTranscriber>() here once it exists.
+// processor's factory passes none): the forced aligner, which holds the
+// Whisper transcriber for plain transcription.
+#include "align/CtcLyricTranscriber.h"
 #include "analysis/AnalysisManager.h"
 
 namespace cvt::tunewright
@@ -8,7 +9,7 @@ namespace cvt::tunewright
 
 std::unique_ptr<ILyricTranscriber> AnalysisManager::createDefaultLyricTranscriber()
 {
-    return nullptr;
+    return std::make_unique<CtcLyricTranscriber>();
 }
 
 } // namespace cvt::tunewright

@@ -2,6 +2,7 @@
 // publish and deliver, how a new job replaces a running one, what cancelling
 // does, and what happens behind a job that ignores its cancel flag.
 #include "AnalysisManagerTestSupport.h"
+#include "analysis/ModelManager.h"
 
 #include <stdexcept>
 
@@ -27,9 +28,9 @@ TEST (AnalysisManagerStates, LabelsAndTheRecordsBeforeAnyJob)
     EXPECT_EQ (manager.getProgress(), initial);
     EXPECT_EQ (manager.getChordProgress(), initial);
     EXPECT_EQ (manager.getJobKind(), AnalysisManager::JobKind::None);
-    EXPECT_FALSE (manager.hasTranscriber()) << "this build has no default transcriber yet";
-    EXPECT_EQ (manager.findInstalledModel(), juce::File());
-    EXPECT_EQ (manager.findAlignmentModel(), juce::File());
+    EXPECT_TRUE (manager.hasTranscriber()) << "the forced aligner is the build's default transcriber";
+    EXPECT_EQ (manager.findInstalledModel(), ModelManager::findFirstInstalledModel());
+    EXPECT_EQ (manager.findAlignmentModel(), juce::File()) << "the build tree carries no alignment model";
 
     const AnalysisManager withFake (fakeTranscriber (std::make_shared<Probe>(), returnsAtOnce ({})));
     EXPECT_EQ (withFake.findInstalledModel(), juce::File ("/models/ggml-test.bin"));
@@ -196,18 +197,20 @@ TEST (AnalysisManagerLyricOutcomes, FailuresCancelsAndExceptionsEndTheJobButNotT
         }
 }
 
-TEST (AnalysisManagerLyricOutcomes, WithoutATranscriberOrWithoutAudioLyricJobsFailWithASentence)
+TEST (AnalysisManagerLyricOutcomes, WithTheDefaultTranscriberOrWithoutAudioLyricJobsFailWithASentence)
 {
     const auto song = makeSong();
     {
+        // The default transcriber: Whisper for transcription and, with a model
+        // that is not the acoustic model, for alignment too.
         AnalysisManager manager (nullptr);
         Deliveries got;
         manager.startTranscription (song, 4, "m", got.transcription());
-        const auto failed = progressOf (AnalysisState::Failed, -1.0f, "Failed", "Automatic lyrics are not available in this build.", 4);
+        const auto failed = progressOf (AnalysisState::Failed, -1.0f, "Failed", "Failed to load Whisper model from: m", 4);
         EXPECT_TRUE (waitFor ([&] { return manager.getProgress() == failed; })) << testing::PrintToString (manager.getProgress());
 
         manager.startAlignment (song, 4, 9, linesOf ({ "a" }), "m", got.alignment());
-        const auto alignFailed = progressOf (AnalysisState::Failed, -1.0f, "Failed", "Automatic lyrics are not available in this build.", 4, 9);
+        const auto alignFailed = progressOf (AnalysisState::Failed, -1.0f, "Failed", "Failed to load Whisper model from: m", 4, 9);
         EXPECT_TRUE (waitFor ([&] { return manager.getProgress() == alignFailed; })) << testing::PrintToString (manager.getProgress());
         ASSERT_TRUE (waitUntilJobsLetGo (song));
         drainMessages();
