@@ -10,13 +10,13 @@ namespace cvt::tunewright::align
 namespace
 {
     // Emissions where every symbol not named costs `rest`.
-    struct FrameSpec
+    struct FrameOdds
     {
         std::vector<std::pair<int, float>> symbols;
         float rest = -10.0f;
     };
 
-    Emissions emissionsOf (const std::vector<FrameSpec>& frames)
+    Emissions emissionsOf (const std::vector<FrameOdds>& frames)
     {
         Emissions e;
         e.numFrames = static_cast<int32_t> (frames.size());
@@ -31,12 +31,12 @@ namespace
         return e;
     }
 
-    std::vector<FrameSpec> repeat (const FrameSpec& frame, int count)
+    std::vector<FrameOdds> repeat (const FrameOdds& frame, int count)
     {
-        return std::vector<FrameSpec> (static_cast<size_t> (count), frame);
+        return std::vector<FrameOdds> (static_cast<size_t> (count), frame);
     }
 
-    void append (std::vector<FrameSpec>& to, const std::vector<FrameSpec>& more)
+    void append (std::vector<FrameOdds>& to, const std::vector<FrameOdds>& more)
     {
         to.insert (to.end(), more.begin(), more.end());
     }
@@ -289,7 +289,7 @@ TEST (SheetAlignment, TiesPreferStayingThenAdvancing)
 TEST (SheetAlignment, RepeatedLettersNeedABlankBetweenThem)
 {
     const auto sheet = sheetOf ({ { "ALL", 0 } });
-    const FrameSpec anything { {}, -1.0f };
+    const FrameOdds anything { {}, -1.0f };
 
     EXPECT_EQ (alignSheet (sheet, emissionsOf (repeat (anything, 3)), {}, {}).status, alignNoPath);
 
@@ -371,8 +371,8 @@ TEST (SheetAlignment, WithinLineBlankPenaltyMovesAPauseToTheLineBreak)
     // "A B" / "C": B can be sung just after A (then a 2-second pause before C,
     // across the line break) or just before C (then the pause falls between A
     // and B, inside the line). The emissions favour the later B a little.
-    const FrameSpec delimiterOrBlank { { { kDelimId, 0.0f }, { kBlankId, -0.5f } } };
-    std::vector<FrameSpec> frames;
+    const FrameOdds delimiterOrBlank { { { kDelimId, 0.0f }, { kBlankId, -0.5f } } };
+    std::vector<FrameOdds> frames;
     append (frames, repeat ({ { { id ('A'), 0.0f } } }, 5));
     append (frames, { delimiterOrBlank });
     append (frames, repeat ({ { { id ('B'), -0.5f }, { kBlankId, -1.0f } } }, 3));  // frames 6-8
@@ -408,7 +408,7 @@ TEST (SheetAlignment, BlanksOnEitherSideOfALineBreakDelimiterAreFree)
     // more than the 1.0 a held A costs) makes A hold on instead.
     for (const bool delimiterFirst : { false, true })
     {
-        std::vector<FrameSpec> frames;
+        std::vector<FrameOdds> frames;
         append (frames, { { { { id ('A'), 0.0f } } } });
         if (delimiterFirst)
             append (frames, { { { { kDelimId, 0.0f } } } });
