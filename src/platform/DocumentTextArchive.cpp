@@ -40,6 +40,53 @@ int xmlNestingDepth (std::string_view xml, int limit)
     return deepest;
 }
 
+// JUCE's parser drops text that is only white space in front of a tag, even
+// when asked to keep such text; a word processor's run holding one space
+// (<w:t xml:space="preserve"> </w:t>) would lose it and join two words.
+// Writing the first character of such text as a character reference makes
+// the parser read it as text. The prolog before the root element is left
+// alone.
+std::string keepWhiteSpaceText (std::string_view xml)
+{
+    size_t root = 0;
+    for (;;)
+    {
+        root = xml.find ('<', root);
+        if (root == std::string_view::npos || root + 1 >= xml.size())
+            return std::string (xml);
+        if (xml[root + 1] != '?' && xml[root + 1] != '!')
+            break;
+        ++root;
+    }
+
+    std::string out (xml.substr (0, root));
+    out.reserve (xml.size() + xml.size() / 16);
+    size_t pos = root;
+    while (pos < xml.size())
+    {
+        const auto close = xml.find ('>', pos);
+        if (close == std::string_view::npos)
+        {
+            out.append (xml.substr (pos));
+            break;
+        }
+        out.append (xml.substr (pos, close + 1 - pos));
+        const auto next = xml.find ('<', close + 1);
+        const auto text = xml.substr (close + 1, next == std::string_view::npos ? std::string_view::npos : next - close - 1);
+        if (! text.empty() && next != std::string_view::npos && text.find_first_not_of (" \t\r\n") == std::string_view::npos)
+        {
+            out += "&#" + std::to_string (static_cast<int> (text[0])) + ";";
+            out.append (text.substr (1));
+        }
+        else
+            out.append (text);
+        if (next == std::string_view::npos)
+            break;
+        pos = next;
+    }
+    return out;
+}
+
 bool startsWith (std::string_view bytes, std::string_view prefix)
 {
     return bytes.substr (0, prefix.size()) == prefix;
@@ -97,7 +144,7 @@ std::unique_ptr<juce::XmlElement> parseDocumentXml (std::string_view bytes)
     if (text.isEmpty() || utf8.find ("<!ENTITY") != std::string_view::npos || xmlNestingDepth (utf8, maxXmlDepth) > maxXmlDepth)
         return nullptr;
 
-    juce::XmlDocument document (text);
+    juce::XmlDocument document (stringFromValidUtf8 (keepWhiteSpaceText (utf8)));
     document.setEmptyTextElementsIgnored (false);
     return document.getDocumentElement();
 }

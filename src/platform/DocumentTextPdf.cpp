@@ -53,6 +53,10 @@ juce::String pageText (const poppler::page& page)
     text.reserve (utf8.size());
     for (auto cp : map.codePoints)
         appendWithoutLigatures (text, cp);
+    // A page without text gives at most a form feed and line ends: that is
+    // an empty page, as the reader's caller counts them.
+    if (text.find_first_not_of (" \t\r\n") == std::string::npos)
+        return {};
     return stringFromValidUtf8 (text);
 }
 } // namespace

@@ -1,8 +1,11 @@
 // tunewright-cli lyrics: converts lyric files between LRC, SRT, WebVTT and
-// plain text, and shows what the program reads from one (lines, words and
-// their times as JSON). Reads and writes files exactly as the program does.
+// plain text, shows what the program reads from one (lines, words and their
+// times as JSON), and imports lyrics from a document (PDF, word-processor,
+// Pages, web page) as the program's lyric import does, printing one line of
+// text per lyric line. Reads and writes files exactly as the program does.
 #include "CliCommands.h"
 
+#include "lyricio/LyricDocumentImporter.h"
 #include "lyricio/LyricFormats.h"
 #include "lyricio/LyricTextFile.h"
 
@@ -15,7 +18,8 @@ namespace cvt::tunewright::cli
 namespace
 {
 constexpr const char* usageText = "usage: tunewright-cli lyrics convert IN OUT [--to lrc|srt|vtt|txt] [--sample-rate R]\n"
-                                  "       tunewright-cli lyrics show IN [--sample-rate R]";
+                                  "       tunewright-cli lyrics show IN [--sample-rate R]\n"
+                                  "       tunewright-cli lyrics import FILE [--sample-rate R]";
 
 struct LyricsArguments
 {
@@ -165,21 +169,42 @@ int runConvert (const LyricsArguments& args)
     return exitOk;
 }
 
+int runImport (const LyricsArguments& args)
+{
+    const auto result = LyricDocumentImporter::importFile (argumentFile (args.positional[1]), args.sampleRate);
+    if (! result.success)
+    {
+        printError (result.errorMessage);
+        return exitInputError;
+    }
+    juce::StringArray texts;
+    for (const auto& line : result.lines)
+        texts.add (line.text);
+    printOut (texts.joinIntoString ("\n"));
+    return exitOk;
+}
+
 int runLyrics (const juce::StringArray& rawArgs)
 {
     const auto args = parseArguments (rawArgs);
     const auto command = args.positional[0];
-    const bool shapeOk = (command == "convert" && args.positional.size() == 3) || (command == "show" && args.positional.size() == 2);
-    if (args.problem.isNotEmpty() || ! shapeOk || (command == "show" && args.format))
+    const bool shapeOk = (command == "convert" && args.positional.size() == 3)
+                      || ((command == "show" || command == "import") && args.positional.size() == 2);
+    if (args.problem.isNotEmpty() || ! shapeOk || (command != "convert" && args.format))
     {
         if (args.problem.isNotEmpty())
             printError (args.problem);
         printError (usageText);
         return exitUsage;
     }
+    if (command == "import")
+        return runImport (args);
     return command == "convert" ? runConvert (args) : runShow (args);
 }
 
-const CommandRegistration registration { "lyrics", "lyrics convert IN OUT | show IN   convert lyric files, or show them as JSON", runLyrics };
+const CommandRegistration registration { "lyrics",
+                                         "lyrics convert IN OUT | show IN | import FILE   convert lyric files, show them as JSON, "
+                                         "or import the lines of a document",
+                                         runLyrics };
 } // namespace
 } // namespace cvt::tunewright::cli
