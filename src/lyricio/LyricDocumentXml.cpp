@@ -3,6 +3,8 @@
 
 #include "platform/DocumentTextArchive.h"
 
+#include <filesystem>
+
 namespace cvt::tunewright::LyricDocumentImporter
 {
 
@@ -26,7 +28,10 @@ void appendXmlParagraphText (const juce::XmlElement& element, juce::String& out,
 bool readDocxFallback (const juce::File& file, juce::String& text)
 {
     text.clear();
-    if (! file.existsAsFile())
+    // Only a regular file: opening a pipe with a document's name would wait
+    // for a writer forever.
+    std::error_code ignored;
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), ignored))
         return false;
     juce::ZipFile zip (file);
     const auto bytes = DocumentText::readArchiveEntry (zip, "word/document.xml", false);

@@ -9,6 +9,8 @@
 
 #include "support/TestAudio.h"
 
+#include <sys/stat.h>
+
 namespace cvt::tunewright
 {
 namespace
@@ -114,6 +116,34 @@ TEST (LyricDocumentMalformed, CutOffAndOversizedArchivesAndDeepXml)
     const auto rebuilt = LyricDocumentImporter::importFile (test::writeBytes (dir.file ("shifted.pdf"), shifted), test::rate);
     ASSERT_TRUE (rebuilt.success) << rebuilt.errorMessage;
     EXPECT_EQ (test::textsOf (rebuilt.lines), (std::vector<juce::String> { "First page", "Second page" }));
+}
+
+TEST (LyricDocumentMalformed, PipesWithADocumentsNameDoNotBlock)
+{
+    // Opening a pipe for reading waits for a writer; none will come.
+    test::TempDir dir;
+    struct Case
+    {
+        const char* name;
+        const char* error;
+    };
+    const Case cases[] {
+        { "pipe.docx", "The document \"pipe.docx\" is not a regular file." },
+        { "pipe.rtf", "The document \"pipe.rtf\" is not a regular file." },
+        { "pipe.pdf", "Could not read PDF file." },
+        { "pipe.txt", "Lyric file is not a regular file." },
+        { "pipe.pages", "Could not extract text from Pages document \"pipe.pages\". Export from Pages with preview/PDF/Word/Text if "
+                        "saved without QuickLook preview." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto pipe = dir.file (c.name);
+        ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+        const auto result = LyricDocumentImporter::importFile (pipe, test::rate);
+        EXPECT_FALSE (result.success);
+        EXPECT_EQ (result.errorMessage, c.error);
+    }
 }
 
 } // namespace
