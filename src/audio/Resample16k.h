@@ -22,7 +22,7 @@ using ResampleCancelTest = std::function<bool()>;
 // The whole source at 16 kHz: round (numSamples × 16000 / sampleRate) samples.
 // 16 kHz input is passed through unchanged. Other rates go through a
 // windowed-sinc (Blackman) interpolator with 2048 fractional phases and a
-// cutoff of min (0.98 × Nyquist, 7400 Hz). Empty when there is nothing to
+// cutoff of min (0.98 × Nyquist, 7700 Hz). Empty when there is nothing to
 // convert (no samples, a rate ≤ 0, no reader), when a read fails, or when
 // `shouldCancel` (asked every 262144 output samples; may be empty) says stop.
 std::vector<float> resampleTo16k (const MonoRangeReader& read, int64_t numSamples, double sampleRate,
