@@ -155,6 +155,24 @@ TEST_F (CtcLyricTranscriberTest, TonesSungWithPausesAreAlignedWordByWordWithLine
     EXPECT_TRUE (log.contains ("Model: wav2vec2-base-960h-int8  threads "));
 }
 
+TEST_F (CtcLyricTranscriberTest, LyricsTheVocalDoesNotSingAreLowTrustAndEveryLineNeedsReview)
+{
+    const auto audio = toneSong (test::singInTones ({ "HOLD ON TIGHT", "WE RUN BY NIGHT", "SING IT OUT" }, 1.0, 1.5, 1.0));
+    auto transcriber = transcriberWith (test::makeCtcModel (dir, "tones"));
+    const auto before = logText().length();
+    // Letters that never sound in the song: the path exists, but nothing matches.
+    const auto result = transcriber.alignLyrics (*audio, linesOf ({ "ZAP JAX QUIZ", "FAX VEX ZAP JAM", "JUMP QUAY FEZ" }),
+                                                 "w2v_int8.onnx", cancel, {});
+    ASSERT_TRUE (result.success) << result.error;
+    ASSERT_FALSE (result.lines.empty());
+    for (const auto& line : result.lines)
+        EXPECT_EQ (line.reviewState, ReviewState::NeedsReview) << line.text;
+    const auto added = logText().substring (before);
+    EXPECT_TRUE (added.contains ("\nLOW TRUST: the model recognised almost none of these lyrics in this audio (wrong stem, a language "
+                                 "other than English, or lyrics that differ from the song). Every line is marked needs-review.\n"))
+        << added;
+}
+
 TEST_F (CtcLyricTranscriberTest, EveryFailureIsASentenceAndIsLogged)
 {
     const auto song = test::singInTones ({ "LA DI DA" }, 0.5, 0.5, 0.5);
