@@ -3,6 +3,7 @@
 #include "document/WordCharRanges.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace cvt::tunewright
@@ -146,7 +147,16 @@ std::string normaliseForWordMatch (const juce::String& text)
 
 int editDistance (const std::string& a, const std::string& b)
 {
-    std::vector<int> row (b.size() + 1);
+    // One row of the table; words are short, so it usually lives on the stack
+    // (the matcher calls this for every pair of similar-length words).
+    std::array<int, 64> shortRow;
+    std::vector<int> longRow;
+    int* row = shortRow.data();
+    if (b.size() + 1 > shortRow.size())
+    {
+        longRow.resize (b.size() + 1);
+        row = longRow.data();
+    }
     for (size_t j = 0; j <= b.size(); ++j)
         row[j] = (int) j;
     for (size_t i = 1; i <= a.size(); ++i)

@@ -43,6 +43,8 @@ TEST (WordMatchScore, NormalisingKeepsAsciiLettersAndDigitsLowerCased)
     EXPECT_EQ (normaliseForWordMatch ("..."), "");
     EXPECT_EQ (editDistance ("kitten", "sitting"), 3);
     EXPECT_EQ (editDistance ("", "abc"), 3);
+    EXPECT_EQ (editDistance (std::string (100, 'a'), std::string (99, 'a') + "b"), 1) << "longer than the stack row";
+    EXPECT_EQ (editDistance (std::string (70, 'x'), ""), 70);
 }
 
 constexpr double rate = 100.0;  // samples are hundredths of a second
