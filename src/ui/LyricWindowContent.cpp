@@ -2,6 +2,7 @@
 // layout; the button actions are in LyricWindowContentActions.cpp.
 #include "ui/LyricWindowContent.h"
 
+#include "ui/CircularVisualiser.h"
 #include "ui/LyricWindowRules.h"
 #include "ui/ThemeAssets.h"
 
@@ -47,12 +48,11 @@ LyricWindowContent::LyricWindowContent (PracticeEngine& engineToUse, SongDocumen
     wireButtons();
 
     pasteButton.setTooltip ("Paste lyrics from clipboard (plain text or timed LRC/SRT/VTT)");
-    for (auto* b : { &importButton, &exportButton, &editButton, &loopLineButton, &followButton, &fontDownButton,
-                     &fontUpButton, &undoButton, &redoButton, &dockButton, &playerButton, &applyButton,
-                     &tapTimeButton, &addLineButton, &pasteButton, &deleteButton, &splitButton, &mergeButton,
-                     &realignLineButton, &realignLoopButton, &realignAllButton, &offsetEarlierButton,
-                     &offsetLaterButton })
+    for (auto* b : allButtons())
+    {
+        b->setLookAndFeel (&buttonLookAndFeel);
         addChildComponent (b);
+    }
     for (auto* b : { &importButton, &exportButton, &editButton, &loopLineButton, &followButton, &fontDownButton,
                      &fontUpButton, &undoButton, &redoButton, &dockButton })
         b->setVisible (true);
@@ -80,9 +80,20 @@ LyricWindowContent::~LyricWindowContent()
 {
     activeChooser.reset();
     listBox.setModel (nullptr);
+    for (auto* b : allButtons())
+        b->setLookAndFeel (nullptr);
 }
 
 //==============================================================================
+std::array<juce::TextButton*, 23> LyricWindowContent::allButtons() noexcept
+{
+    return { &importButton, &exportButton, &editButton, &loopLineButton, &followButton, &fontDownButton,
+             &fontUpButton, &undoButton, &redoButton, &dockButton, &playerButton, &applyButton,
+             &tapTimeButton, &addLineButton, &pasteButton, &deleteButton, &splitButton, &mergeButton,
+             &realignLineButton, &realignLoopButton, &realignAllButton, &offsetEarlierButton,
+             &offsetLaterButton };
+}
+
 int64_t LyricWindowContent::lyricOffset() const noexcept
 {
     return document.getState().globalLyricOffsetSamples;
@@ -109,11 +120,7 @@ void LyricWindowContent::selectRow (int row)
 
 juce::TextButton* LyricWindowContent::findButton (const juce::String& text) noexcept
 {
-    for (auto* b : { &importButton, &exportButton, &editButton, &loopLineButton, &followButton, &fontDownButton,
-                     &fontUpButton, &undoButton, &redoButton, &dockButton, &playerButton, &applyButton,
-                     &tapTimeButton, &addLineButton, &pasteButton, &deleteButton, &splitButton, &mergeButton,
-                     &realignLineButton, &realignLoopButton, &realignAllButton, &offsetEarlierButton,
-                     &offsetLaterButton })
+    for (auto* b : allButtons())
         if (b->getButtonText() == text)
             return b;
     return nullptr;
@@ -165,6 +172,7 @@ void LyricWindowContent::setFollowMode (bool on)
 void LyricWindowContent::setTheme (const ThemePalette& newPalette)
 {
     palette = newPalette;
+    buttonLookAndFeel.setTheme (palette);
     listBox.setColour (juce::ListBox::backgroundColourId, juce::Colour (0xc005070e));
     colourButtons();
     offsetLabel.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.88f));
@@ -210,8 +218,8 @@ void LyricWindowContent::refreshFromEngine()
 
     const auto snapshot = engine.getSnapshot();
     bool approximate = false;
-    const int row = LyricWindowRules::displayedLineIndex (state, snapshot.playheadSample, snapshot.numSamples,
-                                                          approximate);
+    const int row = CircularVisualiser::resolveDisplayedLineIndex (state, snapshot.playheadSample,
+                                                                   snapshot.numSamples, approximate);
     if (row != activeRow)
     {
         activeRow = row;

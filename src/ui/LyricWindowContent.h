@@ -11,10 +11,12 @@
 
 #include "audio/PracticeEngine.h"
 #include "document/SongDocument.h"
+#include "ui/LyricWindowButtonLookAndFeel.h"
 #include "ui/ThemePalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -84,6 +86,9 @@ public:
     // Every button by its text ("Pop Out" finds the dock button too); nullptr
     // for an unknown text.
     juce::TextButton* findButton (const juce::String& text) noexcept;
+    // The look every button of the view is drawn with (the neon look with a
+    // label font that fits the narrow buttons), themed by setTheme.
+    const NeonButtonLookAndFeel& getButtonLookAndFeel() const noexcept { return buttonLookAndFeel; }
 
     // juce::ListBoxModel
     int getNumRows() override;
@@ -115,6 +120,7 @@ private:
     void nudgeOffset (int direction);
 
     void wireButtons();
+    std::array<juce::TextButton*, 23> allButtons() noexcept;
     void updateEditModeVisibility();
     void colourButtons();
     int64_t lyricOffset() const noexcept;
@@ -123,6 +129,8 @@ private:
     PracticeEngine& engine;
     SongDocument& document;
     ThemePalette palette;
+    // Declared before the buttons that use it, so that it outlives them.
+    LyricWindowButtonLookAndFeel buttonLookAndFeel;
     bool editMode = false;
     bool dockedMode = false;
     float fontSize = 18.0f;

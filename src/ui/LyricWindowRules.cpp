@@ -1,8 +1,6 @@
 // Rules of the lyrics view; see LyricWindowRules.h.
 #include "ui/LyricWindowRules.h"
 
-#include "document/DocumentQueries.h"
-
 #include <cmath>
 
 namespace cvt::tunewright::LyricWindowRules
@@ -55,26 +53,6 @@ juce::StringArray lineIdsOverlapping (const SongDocumentState& state, int64_t ra
             ids.add (line.id);
     }
     return ids;
-}
-
-int displayedLineIndex (const SongDocumentState& state, int64_t position, int64_t length, bool& approximate) noexcept
-{
-    approximate = false;
-    const int active = findActiveLineIndex (state, position);
-    const int count = (int) state.lines.size();
-    if (active >= 0 && active < count)
-        return active;
-    if (count == 0)
-        return -1;
-    for (const auto& line : state.lines)
-        if (line.startSample.has_value())
-            return -1;
-
-    approximate = true;
-    if (length <= 0 || count == 1)
-        return 0;
-    const double fraction = juce::jlimit (0.0, 0.999999, (double) position / (double) length);
-    return std::min (count - 1, (int) (fraction * count));
 }
 
 ChooserSettings importChooserSettings()

@@ -38,11 +38,6 @@ int64_t fiftyMillisecondsInSamples (double sampleRate) noexcept;
 // document order. Untimed lines are never included.
 juce::StringArray lineIdsOverlapping (const SongDocumentState& state, int64_t rangeStart, int64_t rangeEnd);
 
-// The line the lyrics view marks as being sung at a playback position: the
-// document's active line; when no line is timed at all, the song is divided
-// evenly among the lines (approximate is then set); -1 for none.
-int displayedLineIndex (const SongDocumentState& state, int64_t position, int64_t length, bool& approximate) noexcept;
-
 // How the import and export choosers are opened.
 struct ChooserSettings
 {

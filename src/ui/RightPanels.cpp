@@ -282,16 +282,20 @@ void RightPanels::resized()
         skipTop (inner, 2);
         auto presets = inner.removeFromRight (juce::jmin (58, inner.getWidth() / 3));
         inner.removeFromRight (juce::jmin (8, inner.getWidth()));
-        speedReadout.setBounds (takeTop (inner, 38));
-        pitchNote.setBounds (takeTop (inner, 16));
-        skipTop (inner, 4);
-        speedSlider.setBounds (takeTop (inner, 24));
 
-        const int buttonHeight = juce::jmax (0, juce::jmin (26, (presets.getHeight() - 8) / 3));
+        // Read-out, note and slider as one block, centred in the card's height.
+        auto block = inner.withSizeKeepingCentre (inner.getWidth(), juce::jmin (inner.getHeight(), 38 + 16 + 4 + 24));
+        speedReadout.setBounds (takeTop (block, 38));
+        pitchNote.setBounds (takeTop (block, 16));
+        skipTop (block, 4);
+        speedSlider.setBounds (takeTop (block, 24));
+
+        auto column = presets.withSizeKeepingCentre (presets.getWidth(), juce::jmin (presets.getHeight(), 3 * 26 + 8));
+        const int buttonHeight = juce::jmax (0, juce::jmin (26, (column.getHeight() - 8) / 3));
         for (auto& b : presetButtons)
         {
-            b.setBounds (takeTop (presets, buttonHeight));
-            skipTop (presets, 4);
+            b.setBounds (takeTop (column, buttonHeight));
+            skipTop (column, 4);
         }
     }
 

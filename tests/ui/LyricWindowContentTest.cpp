@@ -87,6 +87,19 @@ TEST_F (LyricView, MarksAndFollowsTheLineBeingSung)
     EXPECT_EQ (content.getActiveRow(), -1);
 }
 
+TEST_F (LyricView, UntimedLyricsShareTheSongEvenly)
+{
+    loadSong (100 * second);
+    setLines ({ lyricLine ("a"), lyricLine ("b"), lyricLine ("c"), lyricLine ("d"), lyricLine ("e") });
+    const std::pair<int64_t, int> cases[] { { 0, 0 }, { 30 * second, 1 }, { 99 * second, 4 } };
+    for (auto [position, row] : cases)
+    {
+        engine.seekToSample (position);
+        content.refreshFromEngine();
+        EXPECT_EQ (content.getActiveRow(), row) << position;
+    }
+}
+
 TEST_F (LyricView, PaintsTheActiveRowHighlightedAndTheOthersPlain)
 {
     loadSong();
@@ -304,6 +317,24 @@ TEST_F (LyricView, TopRowLayout)
         EXPECT_GE (child->getWidth(), 0);
 }
 
+TEST_F (LyricView, EveryButtonLabelFitsItsButton)
+{
+    // Labels cut to an ellipsis ("A+" reading "...") would make the buttons unusable.
+    content.setSize (900, 500);
+    content.setDockedMode (true);
+    content.setEditMode (true);
+    for (auto* child : content.getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->isVisible())
+        {
+            const auto font = b->getLookAndFeel().getTextButtonFont (*b, b->getHeight());
+            const int margin = juce::jmin (b->getWidth() / 6, 6);
+            EXPECT_LE (juce::GlyphArrangement::getStringWidth (font, b->getButtonText()),
+                       (float) (b->getWidth() - 2 * margin))
+                << b->getButtonText();
+        }
+    EXPECT_EQ (&content.findButton ("A+")->getLookAndFeel(), &content.getButtonLookAndFeel());
+}
+
 TEST_F (LyricView, UndoRedoAvailabilityAndOffsetReadout)
 {
     content.setEditMode (true);
@@ -365,6 +396,7 @@ TEST_F (LyricView, ThemeColoursTheControls)
 {
     const auto palette = ThemePalette::withAccent (0.3f, 0.9f);
     content.setTheme (palette);
+    EXPECT_EQ (content.getButtonLookAndFeel().getTheme(), palette);
     EXPECT_EQ (content.getListBox().findColour (juce::ListBox::backgroundColourId), juce::Colour (0xc005070e));
     for (const char* text : { "Import...", "Export...", "Loop line", "A-", "A+", "Undo", "Redo", "Dock", "Player",
                               "Apply", "Tap Time", "+ Line", "Paste", "Delete", "Split", "Merge", "Re-align Line",

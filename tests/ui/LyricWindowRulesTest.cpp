@@ -1,7 +1,6 @@
 // The lyrics view's small rules: the start-time column, font size and row
 // height, the offset read-out and nudge step, which lines a loop range covers,
-// the line shown for untimed lyrics, the chooser settings and keeping a
-// restored window on its display.
+// the chooser settings and keeping a restored window on its display.
 #include "ui/LyricWindowRules.h"
 
 #include <gtest/gtest.h>
@@ -98,34 +97,6 @@ TEST (LyricWindowRules, LinesOverlappingALoopRange)
         EXPECT_EQ (LyricWindowRules::lineIdsOverlapping (state, c.start, c.end), c.ids)
             << c.start << ".." << c.end << " offset " << c.offset;
     }
-}
-
-TEST (LyricWindowRules, DisplayedLineForTimedAndUntimedLyrics)
-{
-    SongDocumentState state;
-    bool approximate = true;
-    EXPECT_EQ (LyricWindowRules::displayedLineIndex (state, 100, 1000, approximate), -1);
-    EXPECT_FALSE (approximate);
-
-    // Five untimed lines in a 100-second song share it evenly.
-    for (const char* id : { "1", "2", "3", "4", "5" })
-        state.lines.push_back (line (id, std::nullopt));
-    const int64_t length = 100 * 44'100;
-    const std::pair<double, int> untimed[] { { 0.0, 0 }, { 30.0, 1 }, { 99.99, 4 }, { 150.0, 4 } };
-    for (auto [seconds, expected] : untimed)
-    {
-        EXPECT_EQ (LyricWindowRules::displayedLineIndex (state, (int64_t) (seconds * 44'100), length, approximate),
-                   expected)
-            << seconds;
-        EXPECT_TRUE (approximate);
-    }
-    EXPECT_EQ (LyricWindowRules::displayedLineIndex (state, 5000, 0, approximate), 0);  // no length: the first
-
-    // Once any line is timed, only timing counts.
-    state.lines[2].startSample = 20 * 44'100;
-    EXPECT_EQ (LyricWindowRules::displayedLineIndex (state, 10 * 44'100, length, approximate), -1);
-    EXPECT_FALSE (approximate);
-    EXPECT_EQ (LyricWindowRules::displayedLineIndex (state, 30 * 44'100, length, approximate), 2);
 }
 
 TEST (LyricWindowRules, ChooserSettings)
