@@ -2,20 +2,13 @@
 #include "lyricio/TextEncoding.h"
 
 #include "document/Utf8CodePoints.h"
-
-#include <array>
+#include "platform/DocumentTextCodePages.h"
 
 namespace cvt::tunewright
 {
 
 namespace
 {
-// Windows-1252 code points of the bytes 0x80..0x9F (unassigned bytes give U+FFFD).
-constexpr std::array<uint32_t, 32> windows1252High {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178
-};
-
 bool isKeptControl (uint32_t cp) noexcept
 {
     return cp == '\t' || cp == '\n' || cp == '\r' || cp == '\v' || cp == '\f';
@@ -94,7 +87,7 @@ void decodeWindows1252 (std::string_view bytes, TextBuilder& out)
     for (char c : bytes)
     {
         const auto b = static_cast<unsigned char> (c);
-        out.add (b >= 0x80 && b <= 0x9F ? windows1252High[b - 0x80] : uint32_t (b));
+        out.add (DocumentText::decodeCodePageByte (DocumentText::CodePage::Windows1252, b));
     }
 }
 
