@@ -432,4 +432,18 @@ TEST (SheetAlignment, BlanksOnEitherSideOfALineBreakDelimiterAreFree)
     }
 }
 
+TEST (SheetAlignment, HandBuiltWordsWithoutAlignableLettersStayUntimed)
+{
+    // parseSheet never makes such words, but a sheet is a plain record.
+    const auto emissions = emissionsOf (repeat ({ {}, -1.0f }, 10));
+    EXPECT_EQ (alignSheet (sheetOf ({ { "12", 0 } }), emissions, {}, {}).status, alignNoWords);
+
+    const auto result = alignSheet (sheetOf ({ { "A", 0 }, { "?!", 0 }, { "B", 0 } }), emissions, {}, { 0.1 });
+    ASSERT_EQ (result.status, alignOk);
+    ASSERT_EQ (result.words.size(), 3u);
+    EXPECT_TRUE (result.words[0].timed);
+    EXPECT_FALSE (result.words[1].timed);
+    EXPECT_TRUE (result.words[2].timed);
+}
+
 } // namespace cvt::tunewright::align
