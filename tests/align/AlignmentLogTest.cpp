@@ -120,6 +120,9 @@ TEST (AlignmentLog, AFolderThatCannotBeMadeLosesTheEntryQuietly)
 
 TEST (AlignmentLog, AppendsFromSeveralThreadsStayWholeAndTheProcessHeaderAppearsOnce)
 {
+    // Other runs of the program (the command-line tests) share this log and
+    // write headers of their own: look only at what this test added.
+    const auto before = AlignmentLog::getLogFile().loadFileAsString().length();
     constexpr int threads = 4, entries = 40;
     std::vector<std::thread> writers;
     for (int t = 0; t < threads; ++t)
@@ -131,8 +134,9 @@ TEST (AlignmentLog, AppendsFromSeveralThreadsStayWholeAndTheProcessHeaderAppears
     for (auto& w : writers)
         w.join();
 
-    const auto text = AlignmentLog::getLogFile().loadFileAsString();
-    EXPECT_EQ (countOf (text, "started "), 1) << "one header per run of the program";
+    const auto text = AlignmentLog::getLogFile().loadFileAsString().substring (before);
+    // The header comes with this process's first entry, which may have been an earlier test's.
+    EXPECT_LE (countOf (text, "started "), 1) << "one header per run of the program\n" << text;
     EXPECT_LT (text.indexOf ("started "), text.indexOf ("---- writer"));
     for (int t = 0; t < threads; ++t)
         for (int i = 0; i < entries; ++i)
