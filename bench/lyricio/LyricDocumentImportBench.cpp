@@ -1,7 +1,8 @@
 // Lyric document import speed, from the file on disk to lyric lines: a song's
 // lyrics (60 lines in verses and choruses) as a 3-page PDF, a DOCX, an ODT,
 // an RTF and a web page, and the time to refuse 10 MB of random bytes named
-// ".pdf" (what a user waits for before the message).
+// ".pdf" (what a user waits for before the message). A 15,000-paragraph ODT
+// and DOCX (about 1 MB of text) show that the readers stay linear.
 #include "lyricio/LyricDocumentFixtures.h"
 #include "lyricio/LyricDocumentImporter.h"
 #include "support/TestAudio.h"
@@ -86,6 +87,28 @@ void BM_ImportDocument (benchmark::State& state)
     state.SetLabel (file.getFileExtension().toStdString());
 }
 
+void BM_ImportLargeWordProcessorDocument (benchmark::State& state)
+{
+    test::TempDir dir;
+    std::string docxBody, odtBody;
+    for (int i = 0; i < 15000; ++i)
+    {
+        const auto line = "Line " + std::to_string (i) + " of a very long document with words in several runs";
+        docxBody += "<w:p><w:r><w:t xml:space=\"preserve\">" + line + " </w:t></w:r><w:r><w:t>end</w:t></w:r></w:p>";
+        odtBody += "<text:p>" + line + "<text:s/><text:span>end</text:span></text:p>";
+    }
+    const auto file = state.range (0) == 0 ? test::writeZip (dir.file ("long.docx"), test::docxEntries (docxBody))
+                                           : test::writeZip (dir.file ("long.odt"), test::odtEntries (odtBody));
+    for (auto _ : state)
+    {
+        auto result = LyricDocumentImporter::importFile (file, 44100.0);
+        if (result.lines.size() != 15000)
+            state.SkipWithError (("wrong line count: " + result.errorMessage).toRawUTF8());
+        benchmark::DoNotOptimize (result);
+    }
+    state.SetLabel (file.getFileExtension().toStdString());
+}
+
 void BM_RefuseJunkPdf (benchmark::State& state)
 {
     test::TempDir dir;
@@ -100,6 +123,7 @@ void BM_RefuseJunkPdf (benchmark::State& state)
 }
 
 BENCHMARK (BM_ImportDocument)->Unit (benchmark::kMillisecond)->ArgName ("kind")->DenseRange (0, 4);
+BENCHMARK (BM_ImportLargeWordProcessorDocument)->Unit (benchmark::kMillisecond)->ArgName ("odt")->DenseRange (0, 1);
 BENCHMARK (BM_RefuseJunkPdf)->Unit (benchmark::kMillisecond);
 } // namespace
 } // namespace cvt::tunewright

@@ -4,25 +4,39 @@
 #include "platform/DocumentTextArchive.h"
 
 #include <filesystem>
+#include <string>
 
 namespace cvt::tunewright::LyricDocumentImporter
 {
 
-void appendXmlParagraphText (const juce::XmlElement& element, juce::String& out, const juce::String& paragraphTag,
-                             const juce::String& breakTag)
+namespace
+{
+// Gathered in a std::string: appending to a juce::String copies it every time.
+void collectParagraphText (const juce::XmlElement& element, std::string& out, const juce::String& paragraphTag,
+                           const juce::String& breakTag)
 {
     if (element.isTextElement())
     {
-        out << element.getText();
+        const auto& text = element.getText();
+        out.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
         return;
     }
     const auto& tag = element.getTagName();
     if (tag == breakTag)
-        out << "\n";
+        out += '\n';
     for (auto* child : element.getChildIterator())
-        appendXmlParagraphText (*child, out, paragraphTag, breakTag);
+        collectParagraphText (*child, out, paragraphTag, breakTag);
     if (tag == paragraphTag)
-        out << "\n";
+        out += '\n';
+}
+} // namespace
+
+void appendXmlParagraphText (const juce::XmlElement& element, juce::String& out, const juce::String& paragraphTag,
+                             const juce::String& breakTag)
+{
+    std::string collected;
+    collectParagraphText (element, collected, paragraphTag, breakTag);
+    out << juce::String::fromUTF8 (collected.data(), static_cast<int> (collected.size()));
 }
 
 bool readDocxFallback (const juce::File& file, juce::String& text)

@@ -4,6 +4,7 @@
 #include "platform/DocumentTextArchive.h"
 
 #include <algorithm>
+#include <string>
 
 namespace cvt::tunewright::DocumentText
 {
@@ -16,30 +17,36 @@ std::unique_ptr<juce::XmlElement> archiveXml (juce::ZipFile& zip, const char* na
     return bytes ? parseDocumentXml (*bytes) : nullptr;
 }
 
+void appendText (const juce::String& text, std::string& out)
+{
+    out.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
 // WordprocessingML: text lives in w:t runs; paragraph and run properties,
 // deleted text, field instructions and the fallback copies of text boxes
-// (mc:Fallback repeats mc:Choice) are not shown text.
-void appendDocxText (const juce::XmlElement& element, juce::String& out)
+// (mc:Fallback repeats mc:Choice) are not shown text. Text is gathered in a
+// std::string: appending to a juce::String copies it every time.
+void appendDocxText (const juce::XmlElement& element, std::string& out)
 {
-    const auto tag = element.getTagName();
+    const auto& tag = element.getTagName();
     if (tag == "w:t")
     {
-        out << element.getAllSubText();
+        appendText (element.getAllSubText(), out);
         return;
     }
     if (tag == "w:tab")
     {
-        out << "\t";
+        out += '\t';
         return;
     }
     if (tag == "w:br" || tag == "w:cr")
     {
-        out << "\n";
+        out += '\n';
         return;
     }
     if (tag == "w:noBreakHyphen")
     {
-        out << "-";
+        out += '-';
         return;
     }
     if (tag == "w:pPr" || tag == "w:rPr" || tag == "w:sectPr" || tag == "w:del" || tag == "w:delText"
@@ -50,27 +57,28 @@ void appendDocxText (const juce::XmlElement& element, juce::String& out)
         if (! child->isTextElement())
             appendDocxText (*child, out);
     if (tag == "w:p")
-        out << "\n";
+        out += '\n';
 }
 
 // ODF collapses runs of white space in text to one space; spaces it means
 // are written as text:s elements.
-void appendCollapsed (const juce::String& text, juce::String& out)
+void appendCollapsed (const juce::String& text, std::string& out)
 {
-    for (auto c : text)
+    const auto* bytes = text.toRawUTF8();
+    for (size_t i = 0, n = text.getNumBytesAsUTF8(); i < n; ++i)
     {
-        const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-        if (space)
+        const char c = bytes[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
         {
-            if (out.isNotEmpty() && ! out.endsWithChar (' ') && ! out.endsWithChar ('\n'))
-                out << " ";
+            if (! out.empty() && out.back() != ' ' && out.back() != '\n')
+                out += ' ';
         }
         else
-            out << juce::String::charToString (c);
+            out += c;
     }
 }
 
-void appendOdtText (const juce::XmlElement& element, juce::String& out, bool inParagraph)
+void appendOdtText (const juce::XmlElement& element, std::string& out, bool inParagraph)
 {
     if (element.isTextElement())
     {
@@ -78,21 +86,21 @@ void appendOdtText (const juce::XmlElement& element, juce::String& out, bool inP
             appendCollapsed (element.getText(), out);
         return;
     }
-    const auto tag = element.getTagName();
+    const auto& tag = element.getTagName();
     if (tag == "text:line-break")
     {
-        out << "\n";
+        out += '\n';
         return;
     }
     if (tag == "text:tab")
     {
-        out << "\t";
+        out += '\t';
         return;
     }
     if (tag == "text:s")
     {
         const int count = std::clamp (element.getIntAttribute ("text:c", 1), 1, 1000);
-        out << juce::String::repeatedString (" ", count);
+        out.append (static_cast<size_t> (count), ' ');
         return;
     }
     if (tag == "office:annotation" || tag == "text:note" || tag == "text:tracked-changes" || tag == "text:sequence-decls"
@@ -103,7 +111,7 @@ void appendOdtText (const juce::XmlElement& element, juce::String& out, bool inP
     for (auto* child : element.getChildIterator())
         appendOdtText (*child, out, inParagraph || paragraph);
     if (paragraph)
-        out << "\n";
+        out += '\n';
 }
 } // namespace
 
@@ -112,9 +120,9 @@ std::optional<juce::String> docxText (juce::ZipFile& zip)
     const auto xml = archiveXml (zip, "word/document.xml");
     if (xml == nullptr)
         return std::nullopt;
-    juce::String text;
+    std::string text;
     appendDocxText (*xml, text);
-    return text;
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
 std::optional<juce::String> odtText (juce::ZipFile& zip)
@@ -122,10 +130,10 @@ std::optional<juce::String> odtText (juce::ZipFile& zip)
     const auto xml = archiveXml (zip, "content.xml");
     if (xml == nullptr)
         return std::nullopt;
-    juce::String text;
+    std::string text;
     if (auto* body = xml->getChildByName ("office:body"))
         appendOdtText (*body, text, false);
-    return text;
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
 } // namespace cvt::tunewright::DocumentText
