@@ -36,7 +36,7 @@ AlignmentResources AlignmentResourceLocator::locate (const juce::File& resources
                                                      const AlignmentModelExpectation& expected,
                                                      bool verify)
 {
-    const std::lock_guard<std::mutex> guard (lock);
+    std::unique_lock<std::mutex> guard (lock);
 
     const auto model = resourcesDirectory.getChildFile (alignmentModelFileName);
     const auto runtime = libraryDirectory.getChildFile (onnxRuntimeLibraryName);
@@ -60,7 +60,13 @@ AlignmentResources AlignmentResourceLocator::locate (const juce::File& resources
 
     bool accepted = expected.bytes < 0 || judged.bytes == expected.bytes;
     if (accepted && verify && expected.sha256.isNotEmpty())
+    {
+        // Hashing a model takes a while; the editor's cheap polling must not
+        // wait behind it, so the lock is let go meanwhile.
+        guard.unlock();
         accepted = ModelManager::computeSha256Hex (model).equalsIgnoreCase (expected.sha256);
+        guard.lock();
+    }
 
     // A file that changed while it was hashed is judged again next time.
     if (Judged::of (model) != judged)

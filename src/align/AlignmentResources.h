@@ -41,8 +41,9 @@ struct AlignmentResources
     bool isUsable() const;
 
     // The install's pair, checked against the shipped model's size and, with
-    // `verify`, its SHA-256. Serialised by a process-wide lock; remembers
-    // accepted (verified) and rejected model files for later calls.
+    // `verify`, its SHA-256. Serialised by a process-wide lock (let go while a
+    // model is hashed); remembers accepted (verified) and rejected model files
+    // for later calls.
     static AlignmentResources locate (bool verify);
 };
 
