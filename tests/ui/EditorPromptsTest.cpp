@@ -7,6 +7,7 @@
 // session as it was.
 #include "EditorPromptsTestSupport.h"
 
+#include "analysis/ModelHostHarness.h"
 #include "analysis/ModelManager.h"
 
 namespace cvt::tunewright
@@ -433,6 +434,57 @@ TEST_F (EditorModelPrompt, DecliningFromTheAutoLyricsSwitchTurnsItOff)
         EXPECT_FALSE (processor->isAutoLyricsEnabled());
         EXPECT_FALSE (editor->isDownloadPromptOpen());
     }
+}
+
+// Downloads run against a stand-in model host on 127.0.0.1 (or a port where
+// nothing listens); the models folder is the test's own.
+class EditorModelDownload : public EditorModelPrompt
+{
+protected:
+    void serveModel (const juce::String& url)
+    {
+        test::writeBytes (served.file (fileName), test::modelBytes (50'000, 3));
+        ModelManager::setCatalogOverride ({ test::specFor ("tiny", fileName, served.file (fileName), url) });
+    }
+
+    bool waitForBanner (const juce::String& prefix)
+    {
+        return pumpUntil ([&] { return editor->getBannerText().startsWith (prefix); }, 60000);
+    }
+
+    test::ScopedModelsDirectory models;
+    test::TempDir served;
+    const juce::String fileName = "ggml-tiny-test.bin";
+};
+
+TEST_F (EditorModelDownload, AFailedDownloadSaysWhyAndTurnsOffTheSwitchThatAskedForIt)
+{
+    serveModel ("http://127.0.0.1:" + juce::String (test::closedLoopbackPort()) + "/" + fileName);
+    processor->setAutoLyricsEnabled (true);
+    editor->promptToDownloadWhisperModel (true);
+    script.press ("Download");
+    EXPECT_EQ (editor->getBannerText(), "Downloading local Whisper model...");
+    EXPECT_FALSE (editor->isBannerError());
+
+    ASSERT_TRUE (waitForBanner ("Model download failed: ")) << editor->getBannerText();
+    EXPECT_TRUE (editor->isBannerError());
+    EXPECT_GT (editor->getBannerText().length(), juce::String ("Model download failed: ").length());
+    EXPECT_FALSE (processor->isAutoLyricsEnabled());
+    EXPECT_FALSE (models.file (fileName).existsAsFile());
+}
+
+TEST_F (EditorModelDownload, ASuccessfulDownloadInstallsTheModelAndSaysItIsReady)
+{
+    test::LocalModelHost host (served.path(), "[]");
+    ASSERT_TRUE (host.isRunning());
+    serveModel (host.url (fileName));
+    editor->promptToDownloadWhisperModel (false);
+    script.press ("Download");
+
+    ASSERT_TRUE (waitForBanner ("Whisper model ready.")) << editor->getBannerText();
+    EXPECT_EQ (editor->getBannerText(), "Whisper model ready.");   // no song, so nothing to transcribe yet
+    EXPECT_FALSE (editor->isBannerError());
+    EXPECT_TRUE (models.file (fileName).existsAsFile());
 }
 
 } // namespace
