@@ -19,9 +19,10 @@ void TunewrightAudioProcessor::setEditorFactory (EditorFactory factory)
     editorFactory() = std::move (factory);
 }
 
-TunewrightAudioProcessor::TunewrightAudioProcessor (std::unique_ptr<ILyricTranscriber> transcriber)
+TunewrightAudioProcessor::TunewrightAudioProcessor (std::unique_ptr<ILyricTranscriber> transcriber,
+                                                    std::unique_ptr<ChromaChordRecogniser> chordRecogniser)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      analysisManager (std::move (transcriber)),
+      analysisManager (std::move (transcriber), std::move (chordRecogniser)),
       autosaveWriter ([this] (uint64_t revision, bool ok, const juce::String&)
                       {
                           // Writer thread: the counters are atomics; the timer
@@ -40,6 +41,7 @@ TunewrightAudioProcessor::TunewrightAudioProcessor (std::unique_ptr<ILyricTransc
 {
     newSessionIdentity();
     document.setChordAnalyserId (chordAnalyserId);
+    alignmentLogWriter = defaultAlignmentLogWriter();
     loadUserSettings (getEffectiveUserSettingsFile());
 
     document.onChange = [this] (DocumentChangeKind kind) { markMetadataDirty (kind); };
@@ -83,6 +85,7 @@ void TunewrightAudioProcessor::resetLyricBookkeeping()
     autoLyricsRevision.reset();
     resolvedSourceMessage.clear();
     autoLyricsPromptDeclined = false;
+    fullMixResultRevision = 0;
 }
 
 //==============================================================================
@@ -128,21 +131,6 @@ bool TunewrightAudioProcessor::hasLoadedSessionContent() const
         || savedRevision.load() < dirtyRevision.load())
         return true;
     return hasUnsavedUserEdits.load();
-}
-
-//==============================================================================
-ResolvedLyricAnalysisSource TunewrightAudioProcessor::getResolvedLyricAnalysisSource() const
-{
-    return resolveLyricAnalysisSource (lyricAnalysis.lyricAnalysisStemSlot, engine.getStemSet(), engine.getSong(),
-                                       document.getState().sourceSampleRate);
-}
-
-void TunewrightAudioProcessor::invalidateLyricAnalysisSource()
-{
-    ++lyricsEpoch;
-    resolvedSourceMessage.clear();
-    lyricAnalysis.cacheKey.clear();
-    lyricAnalysis.status = "source-changed";
 }
 
 //==============================================================================

@@ -9,7 +9,8 @@
 // ProcessorStems.cpp (stem import), ProcessorLyricFiles.cpp (lyric import/export),
 // ProcessorSession.cpp (session snapshot, save, load, rollback, reset),
 // ProcessorAutosave.cpp (change tracking, autosave, startup recovery),
-// ProcessorUserSettings.cpp (the user settings file).
+// ProcessorUserSettings.cpp (the user settings file), ProcessorAnalysis*.cpp
+// (when chord, transcription and alignment jobs start and what their results do).
 #pragma once
 
 #include "analysis/AnalysisManager.h"
@@ -66,8 +67,10 @@ class TunewrightAudioProcessor final : public juce::AudioProcessor,
 public:
     static constexpr const char* chordAnalyserId = "chroma-viterbi-v1";
 
-    // An empty transcriber makes the analysis manager use the build's default.
-    explicit TunewrightAudioProcessor (std::unique_ptr<ILyricTranscriber> transcriber = {});
+    // An empty transcriber makes the analysis manager use the build's default;
+    // an empty recogniser means the chroma chord recogniser (tests pass their own).
+    explicit TunewrightAudioProcessor (std::unique_ptr<ILyricTranscriber> transcriber = {},
+                                       std::unique_ptr<ChromaChordRecogniser> chordRecogniser = {});
     ~TunewrightAudioProcessor() override;
 
     // The user interface lives above this library; the application installs the
@@ -124,12 +127,64 @@ public:
     bool exportLyricsFile (const juce::File& file, juce::String& error);
 
     //==========================================================================
-    // Lyric analysis source
+    // Lyric analysis source (ProcessorAnalysisSource.cpp)
     ResolvedLyricAnalysisSource getResolvedLyricAnalysisSource() const;
+    // As above; also records the source's error in resolvedSourceMessage and,
+    // when the source is not usable, counts a failure and sets the status "failed".
+    ResolvedLyricAnalysisSource resolveCurrentLyricAnalysisSource();
+    // Cancels the lyric job and invalidates whatever a running one would deliver.
     void invalidateLyricAnalysisSource();
+    // An empty slot means the automatic choice.
+    bool setLyricAnalysisStemSlot (std::optional<int32_t> slot, juce::String& error);
+    void setAutoLyricsEnabled (bool on);
     const LyricAnalysisRecord& getLyricAnalysisRecord() const noexcept { return lyricAnalysis; }
     uint64_t getLyricsEpoch() const noexcept { return lyricsEpoch; }
     bool isAutoLyricsEnabled() const noexcept { return autoLyricsEnabled; }
+
+    //==========================================================================
+    // Analysis orchestration (ProcessorAnalysisChords.cpp, ProcessorAnalysisLyrics.cpp,
+    // ProcessorAnalysisAlignment.cpp). Results arrive on the message thread and
+    // are applied only while the song generation, the lyrics epoch and (where
+    // it matters) the document's revisions are still those the job started with.
+    enum RequestedLyricsJob : int32_t { requestedNothing = 0, requestedTranscription = 1, requestedAlignment = 2 };
+
+    // ok, message (a sentence; may be empty on success), the song generation
+    // and document revision the job started with, the proposed lines.
+    using SelectiveAlignmentDone = std::function<void (bool ok, const juce::String& message, uint64_t songToken,
+                                                       uint64_t textToken, const std::vector<LyricLine>& lines)>;
+    using ModelDownloadDone = std::function<void (bool ok, const juce::String& error)>;
+
+    void startChordAnalysis();
+    void applyChordAnalysis (const juce::String& cacheKey, const std::vector<ChordSegment>& segments);
+    // True when a transcription started or a cached one was applied.
+    bool startAutoLyricsIfReady();
+    // True when an alignment started.
+    bool startAutoAlignUntimedLinesIfReady (bool replaceFullMixResult);
+    // The editor's timer asks; true when an alignment started.
+    bool maybeStartAutoAlign();
+    // The user asks for lyrics: a RequestedLyricsJob value.
+    int32_t startRequestedAutoLyrics();
+    // Re-sync of the lines with these ids (all lines when empty); the result
+    // becomes the document's alignment candidate. onDone is called once,
+    // unless the processor is destroyed or the job fails or is cancelled.
+    bool startSelectiveAlignment (const juce::StringArray& lineIds, SelectiveAlignmentDone onDone);
+    // Downloads the catalog's first model; onDone only while the processor lives.
+    void startDefaultModelDownload (ModelDownloadDone onDone);
+    void cancelAnalysis();
+    bool needsWhisperModelPrompt() const;
+
+    // The last message about the lyric source or a failed result, and how many
+    // such failures there were (the editor shows the message when the count moves).
+    juce::String getResolvedSourceMessage() const { return resolvedSourceMessage; }
+    uint64_t getLyricFailureCount() const noexcept { return lyricFailureCount; }
+    bool isAutoLyricsPromptDeclined() const noexcept { return autoLyricsPromptDeclined; }
+    void setAutoLyricsPromptDeclined (bool declined) noexcept { autoLyricsPromptDeclined = declined; }
+    std::optional<uint64_t> getAutoLyricsRevision() const noexcept { return autoLyricsRevision; }
+    uint64_t getFullMixResultRevision() const noexcept { return fullMixResultRevision; }
+
+    // Where the processor's lines for the alignment log go; the constructor
+    // installs the application's log, tests may catch the lines instead.
+    std::function<void (const juce::String&)> alignmentLogWriter;
 
     //==========================================================================
     // Session snapshot, save and load (ProcessorSession.cpp)
@@ -255,6 +310,20 @@ private:
     bool slotAwaitsRestore (int slot, const StemSet& stems) const;
     void noteLyricSourceChange (const AudioFileDataPtr& sourceBefore);
 
+    // Analysis helpers (ProcessorAnalysis*.cpp).
+    static std::function<void (const juce::String&)> defaultAlignmentLogWriter();
+    void appendAlignmentLog (const juce::String& text);
+    void markLyricSettingChanged();
+    void noteLyricFailure (const juce::String& message);
+    void applyTranscriptionDelivery (AnalysisManager::TranscriptionDelivery delivery, std::vector<LyricLine> lines,
+                                     const std::shared_ptr<uint64_t>& lyricsRevisionSeen, const juce::String& cacheKey,
+                                     uint64_t cacheClearEpoch, double scale, int64_t offset);
+    struct AlignmentJobContext;
+    void applyAutoAlignment (const AlignmentJobContext& job, uint64_t songToken, uint64_t lyricsRevisionToken,
+                             std::vector<LyricLine> lines);
+    void finishSelectiveAlignment (const AlignmentJobContext& job, uint64_t songToken, uint64_t revisionToken,
+                                   std::vector<LyricLine> lines, const SelectiveAlignmentDone& onDone);
+
     // Session and autosave helpers.
     void cancelAllAnalysis();
     bool writeRecoverySnapshot (juce::String& error, const char* fallbackMessage);
@@ -284,6 +353,13 @@ private:
     std::optional<uint64_t> autoLyricsRevision;
     juce::String resolvedSourceMessage;
     bool autoLyricsPromptDeclined = false;
+    uint64_t lyricFailureCount = 0;
+    // The last automatic alignment attempt, so that the timer makes each once.
+    uint64_t lastAutoAlignSongGeneration = 0;
+    uint64_t lastAutoAlignLyricsEpoch = 0;
+    uint64_t lastAutoAlignLyricsRevision = 0;
+    // lyricsRevision after a full-mix alignment was applied; 0 after one on a stem.
+    uint64_t fullMixResultRevision = 0;
 
     juce::String songPath;
     PendingRelinkState pendingRelink;

@@ -47,6 +47,15 @@ bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::Strin
     suppressDirty = false;
     hasUnsavedUserEdits = false;
     savedRevision = dirtyRevision.load();
+
+    startChordAnalysis();
+    if (autoLyricsEnabled)
+    {
+        if (document.getState().lines.empty())
+            startAutoLyricsIfReady();
+        else
+            startAutoAlignUntimedLinesIfReady (false);
+    }
     return true;
 }
 
