@@ -194,6 +194,18 @@ TEST_F (EditorChoosers, ImportAllStemsTakesManyFilesOrAFolder)
 
     editor->importMultipleStemFiles ({ notAudio ("nothing.wav") });
     EXPECT_TRUE (editor->isBannerError());
+
+    // A stems folder stands for the audio files in it.
+    const auto folder = dir.file ("stems folder");
+    ASSERT_TRUE (folder.createDirectory());
+    for (const char* name : { "vocals.wav", "keys.wav", "guitar.wav" })
+        test::writeWav (folder.getChildFile (name), 2, 44100.0, 88200);
+    editor->openImportAllStemsChooser();
+    script.choose (folder);
+    EXPECT_EQ (editor->getBannerText(),
+               juce::String::fromUTF8 ("Imported 3 stem(s) in Stem Mix \xe2\x80\x94 click S on Guitar, Drums, Keys, or any "
+                                       "stem to solo"));
+    EXPECT_FALSE (editor->isBannerError());
 }
 
 TEST_F (EditorChoosers, LyricsChooserImportsTheChosenFile)
