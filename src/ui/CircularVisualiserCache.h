@@ -28,8 +28,13 @@ public:
     static constexpr float backgroundImageOpacity = 0.54f;
     static constexpr float backgroundOverlayAlpha = 0.52f;
 
+    // Whole-pixel strips covering the ring between two radii around a centre
+    // (a disc when inner is 0): a clip the renderer handles as fast as a rectangle.
+    static juce::RectangleList<int> annulusStrips (juce::Point<float> centre, float inner, float outer);
+
 private:
-    juce::Image background;
+    juce::Image background;        // the panel with its rounded, anti-aliased border
+    juce::Image backgroundOpaque;  // the same without alpha: its interior is copied, not blended
     juce::Rectangle<int> backgroundArea;
     ThemePalette backgroundPalette;
 

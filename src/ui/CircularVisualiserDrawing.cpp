@@ -20,35 +20,6 @@ juce::Font bold (float height)
     return juce::Font (juce::FontOptions (height, juce::Font::bold));
 }
 
-// Whole-pixel strips covering the ring between two radii around a centre.
-juce::RectangleList<int> annulusStrips (juce::Point<float> centre, float inner, float outer)
-{
-    constexpr int strip = 8;
-    juce::RectangleList<int> strips;
-    const int top = (int) std::floor (centre.y - outer), bottom = (int) std::ceil (centre.y + outer);
-    for (int y = top; y < bottom; y += strip)
-    {
-        const float y0 = (float) y - centre.y, y1 = (float) (y + strip) - centre.y;
-        // Widest reach of the outer circle and narrowest of the hole within the strip.
-        const float near = (y0 <= 0.0f && y1 >= 0.0f) ? 0.0f : std::min (std::abs (y0), std::abs (y1));
-        const float far = std::max (std::abs (y0), std::abs (y1));
-        if (near >= outer)
-            continue;
-        const float reach = std::sqrt (outer * outer - near * near);
-        const int left = (int) std::floor (centre.x - reach), right = (int) std::ceil (centre.x + reach);
-        if (far >= inner)
-        {
-            strips.addWithoutMerging ({ left, y, right - left, strip });
-            continue;
-        }
-        const float hole = std::sqrt (inner * inner - far * far);
-        const int holeLeft = (int) std::ceil (centre.x - hole), holeRight = (int) std::floor (centre.x + hole);
-        strips.addWithoutMerging ({ left, y, holeLeft - left, strip });
-        strips.addWithoutMerging ({ holeRight, y, right - holeRight, strip });
-    }
-    return strips;
-}
-
 float chordLine (const CircularVisualiser::Geometry& geometry) noexcept
 {
     return geometry.centre.y - 0.56f * geometry.radius;
@@ -86,7 +57,7 @@ void drawRing (juce::Graphics& g, const Scene& scene)
     // The artwork's bars and sparks lie between 0.64 and 1.0 of its half-side at
     // any angle: resampling only the pixels of that band (in strips, which keeps
     // the renderer on its fast rectangle clip) saves about half the work.
-    g.reduceClipRegion (annulusStrips (scene.geometry.centre, 0.31f * size, 0.5f * size + 1.0f));
+    g.reduceClipRegion (CircularVisualiserCache::annulusStrips (scene.geometry.centre, 0.31f * size, 0.5f * size + 1.0f));
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.setOpacity (std::clamp (scene.brightness * (scene.hasSong ? 0.96f : 0.52f), 0.25f, 1.0f));
     g.drawImageTransformed (image, transform, false);

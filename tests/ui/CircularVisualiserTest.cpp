@@ -1,7 +1,8 @@
 // CircularVisualiser: geometry and the ribbon's place, the displayed-line rule
 // for untimed lyrics, when the ribbon shows, the lyric panel's texts, the chord
 // read-out's colours, the ring's turn and pulse (still in reduced motion), the
-// spectrum, and nothing drawn for an empty panel.
+// spectrum, nothing drawn for an empty panel, and the cached background and
+// glow against drawing them directly.
 #include "ui/CircularVisualiser.h"
 #include "ThemeTestSupport.h"
 
@@ -9,6 +10,8 @@
 #include "document/SongDocument.h"
 #include "ui/CircularVisualiserDrawing.h"
 #include "ui/ThemeAssets.h"
+
+#include <algorithm>
 
 namespace cvt::tunewright
 {
@@ -323,6 +326,53 @@ TEST_F (Visualiser, DrawsNothingWithoutRoom)
     push (playingAt (1.0));
     const auto image = test::paintedImage (20, 20, test::sentinel, [this] (juce::Graphics& g) { visualiser.paint (g); });
     EXPECT_TRUE (test::allPixelsAre (image, test::sentinel));
+}
+
+} // namespace
+} // namespace cvt::tunewright
+
+namespace cvt::tunewright
+{
+namespace
+{
+// The largest channel difference between two images of the same size.
+int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            worst = std::max ({ worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                std::abs (p.getBlue() - q.getBlue()) });
+        }
+    return worst;
+}
+
+TEST (VisualiserCache, CachedLayersLookLikeDirectDrawing)
+{
+    CircularVisualiserCache cache;
+    const juce::Rectangle<int> area { 0, 0, 300, 200 };
+    const auto grey = juce::Colour (0xff506070);
+    for (const auto& palette : { ThemePalette(), ThemePalette::withAccent (0.1f, 0.4f) })
+    {
+        const auto cached = test::paintedImage (300, 200, grey, [&] (juce::Graphics& g) { cache.drawBackground (g, area, palette); });
+        const auto direct = test::paintedImage (300, 200, grey, [&] (juce::Graphics& g)
+                                                { ThemeAssets::drawWorkAreaBackground (g, area.toFloat(), 12.0f, palette, 0.54f, 0.52f); });
+        EXPECT_LE (largestDifference (cached, direct), 1) << palette.hue;
+
+        const juce::Point<float> centre { 150.3f, 99.6f };
+        const auto accent = palette.primaryAccent();
+        const auto glow = test::paintedImage (300, 200, juce::Colours::black, [&] (juce::Graphics& g)
+                                              { cache.drawGlow (g, centre, 60.0f, accent, 0.3f); });
+        const auto gradient = test::paintedImage (300, 200, juce::Colours::black, [&] (juce::Graphics& g)
+        {
+            g.setGradientFill (juce::ColourGradient (accent.withAlpha (0.3f), centre.x, centre.y, accent.withAlpha (0.0f),
+                                                     centre.x + 87.0f, centre.y, true));
+            g.fillEllipse (centre.x - 90.0f, centre.y - 90.0f, 180.0f, 180.0f);
+        });
+        EXPECT_LE (largestDifference (glow, gradient), 2) << palette.hue;
+    }
 }
 
 } // namespace
