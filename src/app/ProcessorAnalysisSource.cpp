@@ -3,11 +3,6 @@
 // in its banner, and the processor's lines in the alignment log.
 #include "app/PluginProcessor.h"
 
-#if __has_include("align/AlignmentLog.h")
-    #include "align/AlignmentLog.h"
-    #define TUNEWRIGHT_HAS_ALIGNMENT_LOG 1
-#endif
-
 namespace cvt::tunewright
 {
 
@@ -96,11 +91,9 @@ void TunewrightAudioProcessor::cancelAnalysis()
 //==============================================================================
 std::function<void (const juce::String&)> TunewrightAudioProcessor::defaultAlignmentLogWriter()
 {
-#if TUNEWRIGHT_HAS_ALIGNMENT_LOG
-    return [] (const juce::String& text) { AlignmentLog::append (text); };
-#else
+    // The alignment log file (AlignmentLog::append) joins here once the
+    // aligner's log exists; until then the processor's lines go nowhere.
     return {};
-#endif
 }
 
 void TunewrightAudioProcessor::appendAlignmentLog (const juce::String& text)
