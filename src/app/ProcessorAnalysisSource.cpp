@@ -3,6 +3,8 @@
 // in its banner, and the processor's lines in the alignment log.
 #include "app/PluginProcessor.h"
 
+#include "align/AlignmentLog.h"
+
 namespace cvt::tunewright
 {
 
@@ -91,9 +93,7 @@ void TunewrightAudioProcessor::cancelAnalysis()
 //==============================================================================
 std::function<void (const juce::String&)> TunewrightAudioProcessor::defaultAlignmentLogWriter()
 {
-    // The alignment log file (AlignmentLog::append) joins here once the
-    // aligner's log exists; until then the processor's lines go nowhere.
-    return {};
+    return [] (const juce::String& text) { AlignmentLog::append (text); };
 }
 
 void TunewrightAudioProcessor::appendAlignmentLog (const juce::String& text)
