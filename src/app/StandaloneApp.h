@@ -8,11 +8,12 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "app/StandaloneQuitFlow.h"
+
 namespace cvt::tunewright
 {
 
 class TunewrightAudioProcessor;
-struct EditorDialogs;
 
 class TunewrightStandaloneWindow final : public juce::StandaloneFilterWindow,
                                          public juce::ChangeListener
@@ -31,27 +32,16 @@ public:
     // with; every failure keeps the application open and says why.
     void confirmAndQuit();
 
-    bool isQuitPromptActive() const noexcept { return quitPromptActive; }
+    bool isQuitPromptActive() const noexcept { return quitFlow.isPromptActive(); }
 
     std::function<void()> onCloseRequested;
 
-    // How the window ends the application; tests replace it to watch for it.
-    std::function<void()> quitApplication = [] { juce::JUCEApplication::quit(); };
-
-    // Message boxes and the save chooser go through here so tests can answer
-    // them; the defaults show JUCE's asynchronous dialogs.
-    std::function<void (const juce::MessageBoxOptions&, std::function<void (int)>)> showMessageBox;
-    std::function<void (std::function<void (const juce::File&)>)> chooseSaveFile;
-
 private:
     TunewrightAudioProcessor* getTunewrightProcessor() const;
-    void storeStateAndQuit();
-    void saveAndQuit (const juce::File& file);
-    void showSaveFailure (const juce::String& error, const juce::String& fallback);
 
+    StandaloneQuitFlow quitFlow { {} };
     std::unique_ptr<juce::FileChooser> saveChooser;
     juce::ScopedMessageBox activeMessageBox;
-    bool quitPromptActive = false;
     bool applyingDeviceConfig = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TunewrightStandaloneWindow)

@@ -47,10 +47,11 @@ TunewrightAudioProcessorEditor::TunewrightAudioProcessorEditor (TunewrightAudioP
 
     for (auto* c : std::initializer_list<juce::Component*> { &titleLabel, &songLabel, &clearButton, &importStemsButton,
                                                              &loadSongButton, &menuButton, &practiceModeButton,
-                                                             &lyricsModeButton, &settingsModeButton, &transportBar,
-                                                             &timeline })
+                                                             &lyricsModeButton, &settingsModeButton, &visualiser,
+                                                             &rightPanels, &transportBar, &timeline })
         addAndMakeVisible (c);
     addChildComponent (statusBanner);
+    visualiser.attachLyricRibbon (processor.getEngine(), processor.getDocument());
 
     connectChildCallbacks();
     applySettingsAndPresentationFromProcessor();
@@ -66,7 +67,9 @@ TunewrightAudioProcessorEditor::~TunewrightAudioProcessorEditor()
     syncPresentationToProcessor();
     stopTimer();
     setLookAndFeel (nullptr);
+    dockedLyrics.reset();
     activeChooser.reset();
+    lyricWindow.reset();
 }
 
 void TunewrightAudioProcessorEditor::connectChildCallbacks()
@@ -97,6 +100,32 @@ void TunewrightAudioProcessorEditor::connectChildCallbacks()
     settingsModeButton.onClick = guarded ([] (TunewrightAudioProcessorEditor& e) { e.showCompactMenu(); });
 
     auto& engine = processor.getEngine();
+    rightPanels.onSpeedChanged = [&engine] (double speed) { engine.setSpeed (speed); };
+    rightPanels.onThemeChanged = guarded ([] (TunewrightAudioProcessorEditor& e, float hue, float brightness)
+                                         {
+                                             e.palette.hue = hue;
+                                             e.palette.brightness = brightness;
+                                             e.processor.setUiAppearance (hue, brightness, false);
+                                             e.applyTheme();
+                                         });
+    rightPanels.onThemeReset = guarded ([] (TunewrightAudioProcessorEditor& e)
+                                       {
+                                           e.palette = ThemePalette();
+                                           e.processor.setUiAppearance (ThemePalette::defaultHue, ThemePalette::defaultBrightness, false);
+                                           e.applyTheme();
+                                       });
+    rightPanels.onAutoLyricsToggled = guarded ([] (TunewrightAudioProcessorEditor& e, bool on) { e.onAutoLyricsToggled (on); });
+    rightPanels.onOpenLyrics = guarded ([] (TunewrightAudioProcessorEditor& e) { e.openOrFocusLyricWindow (false); });
+    rightPanels.onEditLyrics = guarded ([] (TunewrightAudioProcessorEditor& e) { e.openOrFocusLyricWindow (true); });
+    rightPanels.onLyricOffsetNudge = guarded ([] (TunewrightAudioProcessorEditor& e, int ms)
+                                             {
+                                                 auto& document = e.processor.getDocument();
+                                                 const auto& state = document.getState();
+                                                 const double rate = std::max (state.sourceSampleRate, 1.0);
+                                                 document.setGlobalLyricOffsetSamples (
+                                                     (int64_t) std::llround ((double) ms * 0.001 * rate) + state.globalLyricOffsetSamples);
+                                             });
+
     transportBar.onSkipBack = [&engine] { engine.skipSeconds (-5.0); };
     transportBar.onStop = [&engine] { engine.stop(); };
     transportBar.onPlayPause = [&engine] { engine.togglePlayPause(); };
@@ -148,6 +177,9 @@ void TunewrightAudioProcessorEditor::connectChildCallbacks()
 
 void TunewrightAudioProcessorEditor::showPlayerView()
 {
+    if (dockedLyrics != nullptr)
+        dockedLyrics->setVisible (false);
+    visualiser.setVisible (true);
     resized();
 }
 
@@ -156,7 +188,147 @@ void TunewrightAudioProcessorEditor::closeDockedLyricsPanel()
     showPlayerView();
 }
 
-void TunewrightAudioProcessorEditor::setAutoLyricsSwitch (bool) {}
+void TunewrightAudioProcessorEditor::setAutoLyricsSwitch (bool on)
+{
+    rightPanels.setAutoLyricsEnabled (on);
+}
+
+void TunewrightAudioProcessorEditor::wireLyricContentCallbacks (LyricWindowContent& content)
+{
+    juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
+    auto guarded = [safe] (auto fn)
+    {
+        return [safe, fn] (auto&&... args)
+        {
+            if (safe != nullptr)
+                fn (*safe, std::forward<decltype (args)> (args)...);
+        };
+    };
+
+    content.onImportFile = guarded ([] (TunewrightAudioProcessorEditor& e, const juce::File& file)
+                                    {
+                                        juce::String error;
+                                        if (e.processor.importLyricsFile (file, error))
+                                            e.showStatusBanner ("Imported lyrics: " + file.getFileName(), false);
+                                        else
+                                            e.showStatusBanner (error, true);
+                                    });
+    content.onExportFile = guarded ([] (TunewrightAudioProcessorEditor& e, const juce::File& file)
+                                    {
+                                        juce::String error;
+                                        if (e.processor.exportLyricsFile (file, error))
+                                            e.showStatusBanner ("Exported lyrics: " + file.getFileName(), false);
+                                        else
+                                            e.showStatusBanner (error, true);
+                                    });
+    content.onRealignLines = guarded ([] (TunewrightAudioProcessorEditor& e, const juce::StringArray& ids) { e.onRealignLines (ids); });
+    content.onFontSizeChanged = guarded ([] (TunewrightAudioProcessorEditor& e, float) { e.syncPresentationToProcessor(); });
+    content.onFollowModeChanged = guarded ([] (TunewrightAudioProcessorEditor& e, bool) { e.syncPresentationToProcessor(); });
+    content.onEditModeChanged = guarded ([] (TunewrightAudioProcessorEditor& e, bool) { e.syncPresentationToProcessor(); });
+    content.onShowPlayer = guarded ([] (TunewrightAudioProcessorEditor& e)
+                                    {
+                                        e.showPlayerView();
+                                        e.syncPresentationToProcessor();
+                                    });
+    content.onToggleDock = guarded ([] (TunewrightAudioProcessorEditor& e)
+                                    {
+                                        bool editMode = false;
+                                        if (e.dockedLyrics != nullptr && e.dockedLyrics->isVisible())
+                                            editMode = e.dockedLyrics->isEditMode();
+                                        else if (e.lyricWindow != nullptr)
+                                            editMode = e.lyricWindow->getContent().isEditMode();
+                                        e.lyricsDocked = ! e.lyricsDocked;
+                                        e.openOrFocusLyricWindow (editMode);
+                                    });
+}
+
+void TunewrightAudioProcessorEditor::onRealignLines (const juce::StringArray& lineIds)
+{
+    showStatusBanner ("Re-aligning lyrics in background...", false);
+    juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
+    processor.startSelectiveAlignment (lineIds, [safe] (bool ok, const juce::String& message, uint64_t, uint64_t,
+                                                        const std::vector<LyricLine>&)
+    {
+        if (safe == nullptr)
+            return;
+        auto& e = *safe;
+        if (ok)
+        {
+            if (message.isNotEmpty())
+                e.showStatusBanner (message, false);
+            e.openAlignmentReviewDialog();
+            return;
+        }
+        // The timer would show the same failure again; this one is told here.
+        if (message.isNotEmpty() && message == e.processor.getResolvedSourceMessage())
+            e.lastFailureSerialShown = e.processor.getLyricFailureCount();
+        if (message.isNotEmpty())
+            e.showStatusBanner (message, true);
+    });
+}
+
+void TunewrightAudioProcessorEditor::openOrFocusLyricWindow (bool editMode)
+{
+    const auto& stored = processor.getPresentation();
+    if (lyricsDocked)
+    {
+        if (lyricWindow != nullptr)
+            lyricWindow->setVisible (false);
+        if (dockedLyrics == nullptr)
+        {
+            dockedLyrics = std::make_unique<LyricWindowContent> (processor.getEngine(), processor.getDocument());
+            wireLyricContentCallbacks (*dockedLyrics);
+            addChildComponent (*dockedLyrics);
+        }
+        dockedLyrics->setDockedMode (true);
+        dockedLyrics->setFontSize (stored.lyricFontSize);
+        dockedLyrics->setFollowMode (stored.followMode);
+        dockedLyrics->setTheme (palette);
+        dockedLyrics->setEditMode (editMode);
+        dockedLyrics->refreshFromEngine();
+        visualiser.setVisible (false);
+        dockedLyrics->setVisible (true);
+        statusBanner.toFront (false);
+        resized();
+        syncPresentationToProcessor();
+        return;
+    }
+
+    if (dockedLyrics != nullptr)
+        dockedLyrics->setVisible (false);
+    visualiser.setVisible (true);
+    resized();
+    if (lyricWindow == nullptr)
+    {
+        lyricWindow = std::make_unique<LyricWindow> (processor.getEngine(), processor.getDocument(), palette);
+        lyricWindow->getContent().setFontSize (stored.lyricFontSize);
+        lyricWindow->getContent().setFollowMode (stored.followMode);
+        if (stored.lyricWindowBounds.isNotEmpty())
+            lyricWindow->restoreBoundsFromString (stored.lyricWindowBounds);
+        juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
+        lyricWindow->onClosed = [safe]
+        {
+            if (safe == nullptr)
+                return;
+            if (safe->lyricWindow != nullptr)
+                safe->lyricWindow->setVisible (false);
+            safe->syncPresentationToProcessor();
+        };
+        lyricWindow->onBoundsChanged = [safe] (const juce::String&)
+        {
+            if (safe != nullptr)
+                safe->syncPresentationToProcessor();
+        };
+        wireLyricContentCallbacks (lyricWindow->getContent());
+    }
+    auto& content = lyricWindow->getContent();
+    content.setDockedMode (false);
+    content.setEditMode (editMode);
+    content.refreshFromEngine();
+    lyricWindow->setVisible (true);
+    lyricWindow->toFront (true);
+    syncPresentationToProcessor();
+}
 
 void TunewrightAudioProcessorEditor::onAutoLyricsToggled (bool on)
 {
@@ -194,38 +366,82 @@ bool TunewrightAudioProcessorEditor::isAlignmentModelInstalled()
     return processor.getAnalysisManager().findAlignmentModel().existsAsFile();
 }
 
-void TunewrightAudioProcessorEditor::updateAnalysisViews (const TransportSnapshot&, bool, const AnalysisProgress&, bool)
+void TunewrightAudioProcessorEditor::updateAnalysisViews (const TransportSnapshot& snapshot, bool hasSong,
+                                                          const AnalysisProgress& progress, bool modelAvailable)
 {
+    const auto& state = processor.getDocument().getState();
+    visualiser.setSnapshot (snapshot, hasSong, &processor.getDocument(), progress.state, progress.fraction, modelAvailable);
+    // The speed asked for, not the smoothed one: while paused the engine does
+    // not move towards a new speed, and the panel would flip back to the old one.
+    rightPanels.setSpeed (processor.getEngine().getSpeed());
+    rightPanels.setAnalysisProgress (progress, modelAvailable);
+    const double rate = std::max (snapshot.sampleRate, 1.0);
+    rightPanels.setLyricOffsetMs ((int) std::llround ((double) state.globalLyricOffsetSamples / rate * 1000.0));
 }
 
-void TunewrightAudioProcessorEditor::applyReducedMotionToChildren() {}
+void TunewrightAudioProcessorEditor::applyReducedMotionToChildren()
+{
+    visualiser.setReducedMotion (reducedMotion);
+}
 
 bool TunewrightAudioProcessorEditor::closeLyricsViewsForEscape()
 {
-    return false;
+    bool closed = false;
+    if (lyricWindow != nullptr && lyricWindow->isVisible())
+    {
+        lyricWindow->setVisible (false);
+        syncPresentationToProcessor();
+        closed = true;
+    }
+    if (dockedLyrics != nullptr && dockedLyrics->isVisible())
+    {
+        showPlayerView();
+        syncPresentationToProcessor();
+        closed = true;
+    }
+    return closed;
 }
 
-void TunewrightAudioProcessorEditor::refreshLyricWindowContent() {}
-
-void TunewrightAudioProcessorEditor::openOrFocusLyricWindow (bool)
+void TunewrightAudioProcessorEditor::refreshLyricWindowContent()
 {
-    syncPresentationToProcessor();
+    if (dockedLyrics != nullptr && dockedLyrics->isVisible())
+        dockedLyrics->refreshFromEngine();
+    if (lyricWindow != nullptr && lyricWindow->isVisible())
+        lyricWindow->getContent().refreshFromEngine();
 }
 
 void TunewrightAudioProcessorEditor::syncPresentationToProcessor()
 {
     const auto& stored = processor.getPresentation();
-    const juce::String view = timeline.isShowingStemsView() ? "stems" : "player";
-    processor.setPresentationState (view, stored.lyricFontSize, stored.followMode, timeline.getZoom(),
-                                    stored.lyricWindowBounds);
+    const bool dockedVisible = dockedLyrics != nullptr && dockedLyrics->isVisible();
+    const bool windowVisible = lyricWindow != nullptr && lyricWindow->isVisible();
+    const juce::String view = (dockedVisible || windowVisible) ? "lyrics"
+                              : timeline.isShowingStemsView() ? "stems"
+                                                              : "player";
+    float fontSize = stored.lyricFontSize;
+    bool followMode = stored.followMode;
+    if (dockedVisible)
+    {
+        fontSize = dockedLyrics->getFontSize();
+        followMode = dockedLyrics->isFollowMode();
+    }
+    else if (lyricWindow != nullptr)
+    {
+        fontSize = lyricWindow->getContent().getFontSize();
+        followMode = lyricWindow->getContent().isFollowMode();
+    }
+    const auto bounds = lyricWindow != nullptr ? lyricWindow->getWindowStateAsString() : stored.lyricWindowBounds;
+    processor.setPresentationState (view, fontSize, followMode, timeline.getZoom(), bounds);
 }
 
 void TunewrightAudioProcessorEditor::applySettingsAndPresentationFromProcessor()
 {
     reducedMotion = processor.getUserSettings().reducedMotion;
+    applyReducedMotionToChildren();
     const auto& stored = processor.getPresentation();
     palette.hue = stored.accentHue;
     palette.brightness = stored.brightness;
+    rightPanels.setAutoLyricsEnabled (processor.isAutoLyricsEnabled());
     timeline.setZoom (stored.timelineZoom);
     timeline.setShowStemsView (stored.selectedView == "stems");
     applyTheme();
@@ -236,6 +452,13 @@ void TunewrightAudioProcessorEditor::applySettingsAndPresentationFromProcessor()
         return;
     }
     showPlayerView();
+    if (lyricWindow != nullptr)
+    {
+        lyricWindow->getContent().setFontSize (stored.lyricFontSize);
+        lyricWindow->getContent().setFollowMode (stored.followMode);
+        if (stored.lyricWindowBounds.isNotEmpty())
+            lyricWindow->restoreBoundsFromString (stored.lyricWindowBounds);
+    }
 }
 
 void TunewrightAudioProcessorEditor::applyTheme()
@@ -261,8 +484,14 @@ void TunewrightAudioProcessorEditor::applyTheme()
     colourButton (lyricsModeButton, accent);
     colourButton (settingsModeButton, accent);
 
+    visualiser.setTheme (palette);
+    rightPanels.setTheme (palette);
     transportBar.setTheme (palette);
     timeline.setTheme (palette);
+    if (lyricWindow != nullptr)
+        lyricWindow->setTheme (palette);
+    if (dockedLyrics != nullptr)
+        dockedLyrics->setTheme (palette);
 
     if (bannerText.isNotEmpty())
     {
@@ -342,6 +571,7 @@ void TunewrightAudioProcessorEditor::resized()
     const int spaceRightOfStrip = atLeastZero (contentRight - stripRight);
     const int panelsWidth = std::min ({ std::max ((int) (0.23 * W), 230), spaceRightOfStrip, 300 });
     rightPanelsArea = { contentRight - panelsWidth, upperTop, panelsWidth, upperHeight };
+    rightPanels.setBounds (rightPanelsArea);
 
     const int middleX = std::min (left + 54, contentRight);
     const int middleWidth = atLeastZero (rightPanelsArea.getX() - 8 - middleX);
@@ -349,6 +579,9 @@ void TunewrightAudioProcessorEditor::resized()
     transportBar.setBounds (middleX, upperTop + upperHeight - transportHeight, middleWidth, transportHeight);
     const int visualHeight = atLeastZero (upperHeight - transportHeight - 8);
     middleArea = { middleX, upperTop, middleWidth, visualHeight };
+    visualiser.setBounds (middleArea);
+    if (dockedLyrics != nullptr)
+        dockedLyrics->setBounds (middleArea);
 
     const int bannerWidth = middleArea.getWidth() < 241 ? 160 : middleArea.getWidth() - 80;
     statusBanner.setBounds (middleArea.getX() + 40, middleArea.getY() + 10, bannerWidth, 26);

@@ -12,8 +12,12 @@
 #pragma once
 
 #include "app/PluginProcessor.h"
+#include "ui/CircularVisualiser.h"
 #include "ui/EditorDialogs.h"
+#include "ui/LyricWindow.h"
+#include "ui/LyricWindowContent.h"
 #include "ui/NeonLookAndFeel.h"
+#include "ui/RightPanels.h"
 #include "ui/ThemePalette.h"
 #include "ui/TimelineView.h"
 #include "ui/TransportBar.h"
@@ -97,6 +101,10 @@ public:
     juce::TextButton& getSettingsModeButton() noexcept { return settingsModeButton; }
     TransportBar& getTransportBar() noexcept { return transportBar; }
     TimelineView& getTimeline() noexcept { return timeline; }
+    CircularVisualiser& getVisualiser() noexcept { return visualiser; }
+    RightPanels& getRightPanels() noexcept { return rightPanels; }
+    LyricWindow* getLyricWindow() noexcept { return lyricWindow.get(); }
+    LyricWindowContent* getDockedLyrics() noexcept { return dockedLyrics.get(); }
     juce::Rectangle<int> getLogoArea() const noexcept { return logoArea; }
     juce::Rectangle<int> getMiddleArea() const noexcept { return middleArea; }
     juce::Rectangle<int> getRightPanelsArea() const noexcept { return rightPanelsArea; }
@@ -110,7 +118,9 @@ private:
     void installDefaultDialogs();
     void setAutoLyricsSwitch (bool on);
     void showPlayerView();
+    void wireLyricContentCallbacks (LyricWindowContent& content);
     void onAutoLyricsToggled (bool on);
+    void onRealignLines (const juce::StringArray& lineIds);
     void runChooser (const ChooserRequest& request, std::function<void (const juce::Array<juce::File>&)> done);
     void openSessionFile (const juce::File& file);
     void loadSongAfterGuard (const juce::File& file, bool editsResolved, const juce::String& successPrefix);
@@ -147,8 +157,12 @@ private:
     juce::TextButton lyricsModeButton { "L" };
     juce::TextButton settingsModeButton { "S" };
 
+    CircularVisualiser visualiser;
+    RightPanels rightPanels;
     TransportBar transportBar;
     TimelineView timeline;
+    std::unique_ptr<LyricWindow> lyricWindow;
+    std::unique_ptr<LyricWindowContent> dockedLyrics;
 
     EditorDialogs dialogs;
     std::unique_ptr<juce::FileChooser> activeChooser;

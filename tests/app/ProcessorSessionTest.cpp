@@ -11,36 +11,6 @@ namespace cvt::tunewright
 {
 namespace
 {
-// Processors in this program that are not given their own autosave and
-// settings files (other suites' fixtures) use the default locations under the
-// home folder, which JUCE takes from HOME. For the whole run that is a
-// temporary folder, so no test reads or writes the real user's files.
-class HomeFolderSandbox : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        home = juce::File::createTempFile ("tunewright-home");
-        home.createDirectory();
-        if (const char* previous = std::getenv ("HOME"))
-            previousHome = previous;
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (previousHome.isNotEmpty())
-            ::setenv ("HOME", previousHome.toRawUTF8(), 1);
-        home.deleteRecursively();
-    }
-
-private:
-    juce::File home;
-    juce::String previousHome;
-};
-
-[[maybe_unused]] auto* const homeSandbox = ::testing::AddGlobalTestEnvironment (new HomeFolderSandbox);
-
 using test::chordAt;
 using test::wordTimedLine;
 

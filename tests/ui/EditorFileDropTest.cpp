@@ -1,0 +1,127 @@
+// What a drop on the main window means: the plan for every mix of folders,
+// audio files and lyric files, and what the editor then does with it.
+#include "EditorPromptsTestSupport.h"
+#include "ui/EditorFileDrop.h"
+
+namespace cvt::tunewright
+{
+namespace
+{
+using Kind = FileDropPlan::Kind;
+
+bool lyricByExtension (const juce::File& f)
+{
+    return f.existsAsFile() && juce::StringArray { ".lrc", ".txt", ".pdf" }.contains (f.getFileExtension().toLowerCase());
+}
+
+class FileDrop : public ::testing::Test
+{
+protected:
+    juce::String touch (const char* name)
+    {
+        auto f = dir.file (name);
+        f.getParentDirectory().createDirectory();
+        f.replaceWithText ("x");
+        return f.getFullPathName();
+    }
+
+    juce::String folder (const char* name)
+    {
+        auto f = dir.file (name);
+        f.createDirectory();
+        return f.getFullPathName();
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F (FileDrop, PlansEveryMixOfPaths)
+{
+    const auto song = touch ("song.wav");
+    const auto other = touch ("other.FLAC");
+    const auto lyrics = touch ("words.lrc");
+    const auto moreLyrics = touch ("more.txt");
+    const auto picture = touch ("cover.jpg");
+    const auto stems = folder ("stems");
+    const auto missing = dir.file ("gone.wav").getFullPathName();
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray paths;
+        Kind kind;
+        int audioCount;
+        juce::String lyricFile;
+    };
+    const Case cases[] = {
+        { "one song", { song }, Kind::song, 1, {} },
+        { "two audio files are stems", { song, other }, Kind::stems, 2, {} },
+        { "a folder is a stem drop", { stems }, Kind::stems, 1, {} },
+        { "a folder and a lyric file import the folder only", { lyrics, stems }, Kind::stems, 1, lyrics },
+        { "a song and a lyric file import only the lyrics", { song, lyrics }, Kind::lyrics, 1, lyrics },
+        { "the first lyric file wins; the second is skipped", { moreLyrics, lyrics }, Kind::lyrics, 0, moreLyrics },
+        { "other files are skipped", { picture, song }, Kind::song, 1, {} },
+        { "a missing audio file is skipped", { missing }, Kind::nothing, 0, {} },
+        { "nothing usable", { picture }, Kind::nothing, 0, {} },
+        { "empty", {}, Kind::nothing, 0, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto plan = planFileDrop (c.paths, lyricByExtension);
+        EXPECT_EQ (plan.kind, c.kind) << c.name;
+        EXPECT_EQ (plan.audio.size(), c.audioCount) << c.name;
+        EXPECT_EQ (plan.lyricFile.getFullPathName(), c.lyricFile) << c.name;
+    }
+}
+
+TEST_F (FileDrop, InterestTable)
+{
+    const auto lyricExtension = [] (const juce::String& e) { return e == ".lrc" || e == ".pdf"; };
+    EXPECT_TRUE (isInterestingDrop ({ "/x/song.WAV" }, lyricExtension));
+    EXPECT_TRUE (isInterestingDrop ({ "/x/a.jpg", "/x/b.m4a" }, lyricExtension));
+    EXPECT_TRUE (isInterestingDrop ({ "/x/sheet.pdf" }, lyricExtension));
+    EXPECT_TRUE (isInterestingDrop ({ folder ("stems folder") }, lyricExtension));
+    EXPECT_FALSE (isInterestingDrop ({ "/x/a.jpg", "/x/b.exe" }, lyricExtension));
+    EXPECT_FALSE (isInterestingDrop ({}, lyricExtension));
+}
+
+class EditorDrop : public test::EditorFixture
+{
+};
+
+TEST_F (EditorDrop, OneSongLoadsAndNamesItInTheBanner)
+{
+    const auto song = wav ("dropped.wav");
+    ASSERT_TRUE (editor->isInterestedInFileDrag ({ song.getFullPathName() }));
+    editor->filesDropped ({ song.getFullPathName() }, 10, 10);
+    EXPECT_EQ (songName(), "dropped.wav");
+    EXPECT_EQ (editor->getBannerText(), "Loaded: dropped.wav");
+    EXPECT_FALSE (editor->isBannerError());
+}
+
+TEST_F (EditorDrop, SongPlusLyricsImportsOnlyTheLyrics)
+{
+    loadSong ("first.wav");
+    const auto other = wav ("second.wav");
+    auto lrc = dir.file ("words.lrc");
+    lrc.replaceWithText ("[00:01.00]Hello there\n[00:03.00]Second line\n");
+    editor->filesDropped ({ other.getFullPathName(), lrc.getFullPathName() }, 0, 0);
+    EXPECT_EQ (songName(), "first.wav");
+    EXPECT_EQ (firstLineText(), "Hello there");
+    EXPECT_EQ (editor->getBannerText(), "Imported lyrics: words.lrc");
+}
+
+TEST_F (EditorDrop, TwoAudioFilesBecomeStems)
+{
+    loadSong ("song.wav");
+    const auto vocals = wav ("Lead Vocals.wav");
+    const auto drums = wav ("Drums.wav");
+    editor->filesDropped ({ vocals.getFullPathName(), drums.getFullPathName() }, 0, 0);
+    EXPECT_TRUE (processor->getEngine().getStemSet().hasAnyStem());
+    EXPECT_TRUE (editor->getBannerText().startsWith ("Imported 2 stem(s) in Stem Mix")) << editor->getBannerText();
+    EXPECT_TRUE (editor->getTimeline().isShowingStemsView()) << processor->getPresentation().selectedView;
+}
+
+} // namespace
+} // namespace cvt::tunewright
