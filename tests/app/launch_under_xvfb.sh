@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Starts the real application under Xvfb with the silent output device and a
-# stored session holding a song, as a user's second launch would, and checks
-# that the window comes up and shows the song's waveform, and that pressing
-# Play plays it: the playhead moves on screen in real time.
+# Starts the real application under Xvfb at 1280 x 960 with the silent output
+# device and a stored session holding a song, as a user's second launch would,
+# and checks with the mouse what a musician sees: the song's waveform and name
+# in the main window, Play moving the playhead, and an A-B loop set from the
+# transport bar holding the playhead between its markers.
 # Usage: launch_under_xvfb.sh BIN_DIR SCREENSHOT_DIR
 set -euo pipefail
 bin_dir=$1
@@ -13,7 +14,7 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/.config"
 song="$home/Practice Song.wav"
-sox -n -r 44100 -c 2 -b 16 "$song" synth 20 sine 220 sine 330 vol 0.4
+sox -n -r 44100 -c 2 -b 16 "$song" synth 60 sine 220 sine 330 vol 0.4
 "$bin_dir/tunewright_test_seed_settings" "$song" "$home/.Tunewright/Tunewright.settings"
 
 export TUNEWRIGHT_AUDIO_DEVICE=silent
@@ -30,27 +31,114 @@ for _ in $(seq 1 150); do
 done
 if [ -z "$window" ]; then echo "no Tunewright window appeared"; cat "$HOME/app.log"; kill $pid || true; exit 1; fi
 sleep 2   # the overview fills in on the stream thread
-import -window root "$shots/startup.png"
-# The Play button sits left of "Open Song..." in the editor's header, below the
-# window's title bar.
-xdotool mousemove --window "$window" 687 64 click 1
+
+# Where the editor sits on the screen: inside the window's frame, below its
+# title bar (the frame is as wide on the left as on the right).
+eval "$(xdotool getwindowgeometry --shell "$window")"
+left=$((X + (WIDTH - 1280) / 2))
+top=$((Y + HEIGHT - 960 - (WIDTH - 1280) / 2 + 1))
+echo "$left $top" > "$shots/geometry.txt"
+click() { xdotool mousemove $((left + $1)) $((top + $2)) click 1; }
+# Each screenshot notes when it started and ended: the screen was captured in
+# between, which bounds the playhead's progress however loaded the machine is.
+shot() {
+  local t0 t1
+  t0=$(date +%s.%N); import -window root "$shots/$1.png"; t1=$(date +%s.%N)
+  echo "$1 $t0 $t1" >> "$shots/times.txt"
+}
+mark() { echo "$1 $(date +%s.%N) $(date +%s.%N)" >> "$shots/times.txt"; }
+
+# Automatic lyrics start switched on, and without a speech model the program
+# offers the download once; "Later" keeps playing without it.
+prompt=""
+for _ in $(seq 1 50); do
+  prompt=$(xdotool search --name '^Download Local Whisper Model$' 2>/dev/null | head -n1 || true)
+  [ -n "$prompt" ] && break
+  sleep 0.1
+done
+if [ -n "$prompt" ]; then
+  shot download-offer
+  eval "$(xdotool getwindowgeometry --shell "$prompt")"
+  # Two buttons centred along the bottom; "Later" is the right one.
+  xdotool mousemove $((X + WIDTH / 2 + 63)) $((Y + HEIGHT - 40)) click 1
+  sleep 1
+fi
+shot startup
+click 380 719        # Play
+sleep 1
+shot playing-1
 sleep 3
-import -window root "$shots/playing-1.png"
+shot playing-2
+click 1225 169       # the 50 % speed preset
+sleep 1.5            # the stretcher settles on the new speed
+shot slow-1
+sleep 3
+shot slow-2
+click 1225 229       # back to 100 %
+sleep 1
+click 650 719        # A at the current position
+mark loop-a
 sleep 2
-import -window root "$shots/playing-2.png"
+click 712 719        # B two seconds later
+mark loop-b
+click 775 719        # Loop on
+sleep 0.5
+for i in 1 2 3 4 5 6; do shot "loop-$i"; sleep 0.4; done
 kill -0 $pid || { echo "the application exited"; cat "$HOME/app.log"; exit 1; }
 kill $pid; wait $pid || true
 INNER
 
-# The waveform is drawn in the overview colour only when the song loaded.
-# The playhead is the only thing drawn in its colour; its column moves while playing.
-playhead_x() {
-  convert "$1" -fill black +opaque "#ff3060" -trim -format "%X" info: 2>/dev/null | tr -d '+'
+read -r left top < "$shots/geometry.txt"
+
+# The timeline's waveform runs from x = 182 to 1260 in the editor (1078
+# pixels for the 60 s song); below its chord lane the playhead is the one white
+# line, the waveform being drawn in the accent colours.
+strip_x=$((left + 176)); strip_y=$((top + 800)); strip_w=1090; strip_h=120
+# Seconds into the song where the playhead stands in a screenshot.
+playhead_seconds() {
+  local x
+  x=$(convert "$1" -crop "${strip_w}x${strip_h}+${strip_x}+${strip_y}" +repage \
+      -fuzz 12% -fill black +opaque white -trim -format "%X %w" info: 2>/dev/null | tr -d '+')
+  [ -n "$x" ] || return 1
+  awk -v x="$x" 'BEGIN { split (x, a, " "); printf "%.3f", (a[1] + a[2] / 2.0 + 176 - 182) / 1078.0 * 60.0 }'
 }
-x0=$(playhead_x "$shots/startup.png"); x1=$(playhead_x "$shots/playing-1.png"); x2=$(playhead_x "$shots/playing-2.png")
-echo "playhead column: $x0 at start, $x1 and $x2 while playing"
-[ -n "$x1" ] && [ -n "$x2" ] && [ "$x2" -gt "$x1" ] && [ "$x1" -gt "$x0" ] || { echo "the playhead did not move"; exit 1; }
-coverage=$(convert "$shots/startup.png" -fill black +opaque "#40e0ff" -fill white -opaque "#40e0ff" \
-           -colorspace gray -format "%[fx:mean]" info:)
-echo "waveform covers $coverage of the screen"
-awk -v c="$coverage" 'BEGIN { exit !(c > 0.01) }' || { echo "no waveform on screen"; exit 1; }
+when() { awk -v n="$1" -v f="$2" '$1 == n { print $f }' "$shots/times.txt"; }
+
+# The playhead's speed between two screenshots lies between what it moved
+# over the longest and over the shortest time the captures can be apart.
+check_speed() {
+  local a=$1 b=$2 expected=$3 pa pb
+  pa=$(playhead_seconds "$shots/$a.png") && pb=$(playhead_seconds "$shots/$b.png") || { echo "no playhead in $a or $b"; exit 1; }
+  awk -v pa="$pa" -v pb="$pb" -v a0="$(when "$a" 2)" -v a1="$(when "$a" 3)" -v b0="$(when "$b" 2)" -v b1="$(when "$b" 3)" -v s="$expected" -v name="$a -> $b" '
+    BEGIN {
+      moved = pb - pa; slowest = moved / (b1 - a0); fastest = moved / (b0 - a1)
+      printf "%s: playhead %.2f s -> %.2f s, speed between %.2f and %.2f (expected %.2f)\n", name, pa, pb, slowest, fastest, s
+      # 0.1 s of slack for the pixel grid and the speed ramp.
+      if (moved <= 0 || slowest > s * 1.15 + 0.1 / (b0 - a1) || fastest < s * 0.85 - 0.1 / (b0 - a1)) exit 1
+    }' || { echo "the playhead did not move at speed $expected"; exit 1; }
+}
+
+p0=$(playhead_seconds "$shots/startup.png") || { echo "no playhead in the timeline"; exit 1; }
+awk -v p="$p0" 'BEGIN { exit !(p < 0.2) }' || { echo "the song did not start at 0 ($p0 s)"; exit 1; }
+check_speed playing-1 playing-2 1.0
+check_speed slow-1 slow-2 0.5
+
+# The overview of the song fills the strip in the accent colours.
+share=$(convert "$shots/startup.png" -crop "${strip_w}x${strip_h}+${strip_x}+${strip_y}" +repage -colorspace HSL \
+        -channel G -separate -threshold 45% -format "%[fx:mean]" info:)
+echo "waveform colour covers $share of the strip"
+awk -v c="$share" 'BEGIN { exit !(c > 0.3) }' || { echo "no waveform in the timeline"; exit 1; }
+
+# Looping: A was set after slow-2 and B at most the A-to-B wall time later
+# (at speed 1); every loop screenshot stays inside, and the playhead wraps.
+lower=$(playhead_seconds "$shots/slow-2.png")
+upper=$(awk -v l="$lower" -v s0="$(when slow-2 2)" -v b="$(when loop-b 3)" 'BEGIN { printf "%.3f", l + 0.5 * 3 + (b - s0) + 0.3 }')
+prev=1000; wrapped=0
+for i in 1 2 3 4 5 6; do
+  p=$(playhead_seconds "$shots/loop-$i.png") || { echo "no playhead in loop-$i"; exit 1; }
+  echo "loop screenshot $i: playhead at $p s (allowed $lower ... $upper)"
+  awk -v p="$p" -v lo="$lower" -v hi="$upper" 'BEGIN { exit !(p >= lo - 0.1 && p <= hi) }' || { echo "the playhead left the loop"; exit 1; }
+  awk -v p="$p" -v q="$prev" 'BEGIN { exit !(p < q - 0.05) }' && [ "$prev" != 1000 ] && wrapped=1
+  prev=$p
+done
+[ "$wrapped" -eq 1 ] || { echo "the playhead never wrapped back to A"; exit 1; }
