@@ -1,7 +1,8 @@
 // Lyric ribbon paint at 1280 x 58 pixels with 200 word-timed lines loaded (goal:
 // 3 ms median and worst), the position advancing one 60 Hz display frame per
 // paint while the song plays; the same in reduced motion; and, for comparison,
-// one full layout of the 1,600 words (run only when the lyrics change).
+// the layout of the 1,600 words (run only when the lyrics or the font change),
+// measuring every word and with the widths of known words remembered.
 #include "audio/PracticeEngine.h"
 #include "document/SongDocument.h"
 #include "ui/LyricRibbon.h"
@@ -101,7 +102,9 @@ void BM_RibbonPaint (benchmark::State& state, bool reducedMotion)
 BENCHMARK_CAPTURE (BM_RibbonPaint, playing, false)->Unit (benchmark::kMillisecond)->MinTime (3.0);
 BENCHMARK_CAPTURE (BM_RibbonPaint, reduced_motion, true)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
-void BM_RibbonLayout (benchmark::State& state)
+// fresh: every word measured (a new font size); known: the words measured
+// before, as after an edit of one line.
+void BM_RibbonLayout (benchmark::State& state, bool fresh)
 {
     PracticeEngine engine;
     SongDocument document;
@@ -109,11 +112,21 @@ void BM_RibbonLayout (benchmark::State& state)
     document.setLines (twoHundredLines (songEnd));
     LyricRibbon ribbon (engine, document);
     ribbon.setSize (1280, 58);
+    ribbon.rebuild();
+    bool larger = false;
     for (auto _ : state)
+    {
+        if (fresh)
+        {
+            larger = ! larger;
+            ribbon.setFontSize (larger ? 26.0f : 25.0f);
+        }
         ribbon.rebuild();
+    }
 }
 
-BENCHMARK (BM_RibbonLayout)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (BM_RibbonLayout, fresh, true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (BM_RibbonLayout, known_words, false)->Unit (benchmark::kMillisecond);
 
 } // namespace
 } // namespace cvt::tunewright

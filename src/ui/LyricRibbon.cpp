@@ -95,8 +95,20 @@ void LyricRibbon::rebuildIfNeeded()
         rebuild();
 }
 
+float LyricRibbon::wordWidth (const juce::Font& font, const juce::String& text)
+{
+    const auto found = wordWidths.find (text);
+    if (found != wordWidths.end())
+        return found->second;
+    const float width = juce::GlyphArrangement::getStringWidth (font, text);
+    wordWidths.emplace (text, width);
+    return width;
+}
+
 void LyricRibbon::rebuild()
 {
+    if (fontSize != builtFontSize)
+        wordWidths.clear();
     dirty = false;
     builtRevision = document.getRevision();
     builtFontSize = fontSize;
@@ -107,7 +119,7 @@ void LyricRibbon::rebuild()
                     adapted.validatedGaps);
 
     const auto font = wordFont (fontSize);
-    const float space = juce::GlyphArrangement::getStringWidth (font, " ");
+    const float space = wordWidth (font, " ");
     const auto& words = timeline.getWords();
     wordLeftX.assign (words.size(), 0.0f);
     wordRightX.assign (words.size(), 0.0f);
@@ -131,7 +143,7 @@ void LyricRibbon::rebuild()
             phrase = w.phraseIndex;
         }
         wordLeftX[i] = x;
-        wordRightX[i] = x + juce::GlyphArrangement::getStringWidth (font, w.text);
+        wordRightX[i] = x + wordWidth (font, w.text);
         x = wordRightX[i] + space;
     }
 

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace cvt::tunewright
@@ -77,6 +78,12 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    struct WordWidthHash
+    {
+        size_t operator() (const juce::String& text) const noexcept { return (size_t) text.hash(); }
+    };
+
+    float wordWidth (const juce::Font& font, const juce::String& text);
     void paintWords (juce::Graphics& g, const lyrics::Region& region, int64_t t, float shift, float lane) const;
     void paintEdgeFades (juce::Graphics& g, float lane) const;
 
@@ -93,6 +100,8 @@ private:
     lyrics::ScrollMap scrollMap;
     std::vector<float> wordLeftX, wordRightX;
     std::vector<float> phraseX;
+    // Text widths at builtFontSize: an edit re-measures only the words it changed.
+    std::unordered_map<juce::String, float, WordWidthHash> wordWidths;
 
     uint64_t builtRevision = 0;
     float builtFontSize = 0.0f;
