@@ -593,6 +593,28 @@ void TunewrightAudioProcessorEditor::paint (juce::Graphics& g)
     if (bounds.isEmpty())
         return;
 
+    // The textured background is scaled from an image, the costliest thing in
+    // a repaint; it only changes with the size and the theme, so it is drawn
+    // once into a cache and copied afterwards.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = juce::roundToInt ((float) bounds.getWidth() * scale);
+    const int h = juce::roundToInt ((float) bounds.getHeight() * scale);
+    if (! backgroundCache.isValid() || backgroundCache.getWidth() != w || backgroundCache.getHeight() != h
+        || backgroundCachePalette != palette)
+    {
+        backgroundCache = juce::Image (juce::Image::RGB, std::max (1, w), std::max (1, h), false);
+        juce::Graphics cg (backgroundCache);
+        cg.addTransform (juce::AffineTransform::scale (scale));
+        paintBackground (cg);
+        backgroundCachePalette = palette;
+    }
+    g.drawImage (backgroundCache, bounds.toFloat());
+}
+
+void TunewrightAudioProcessorEditor::paintBackground (juce::Graphics& g) const
+{
+    const auto bounds = getLocalBounds();
+    g.fillAll (palette.background);
     ThemeAssets::drawWorkAreaBackground (g, bounds.toFloat(), 0.0f, palette, 0.65f, 0.44f);
     g.setColour (juce::Colour (0x8804060d));
     g.fillRect (0, 0, bounds.getWidth(), 54);

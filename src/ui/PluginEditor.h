@@ -114,6 +114,7 @@ public:
 
 private:
     void timerCallback() override;
+    void paintBackground (juce::Graphics& g) const;
     void connectChildCallbacks();
     void installDefaultDialogs();
     void setAutoLyricsSwitch (bool on);
@@ -169,6 +170,8 @@ private:
     juce::ScopedMessageBox activeMessageBox;
 
     juce::Rectangle<int> logoArea;
+    juce::Image backgroundCache;
+    ThemePalette backgroundCachePalette;
     juce::Rectangle<int> middleArea;
     juce::Rectangle<int> rightPanelsArea;
 
