@@ -290,6 +290,9 @@ TEST_F (ProcessorAlignment, ReSyncOfChosenLinesBecomesTheCandidateForReview)
     makeProcessor();
     processor->setAutoLyricsEnabled (false);
     load (songWithLyrics ("resync.wav"));
+    // Chords change the document's revision too: let them arrive first.
+    ASSERT_TRUE (pumpUntil ([this] { return processor->getAnalysisManager().getChordProgress().state == AnalysisState::Ready; }));
+    drainMessages();
     const auto secondId = lines()[1].id;
     const auto songToken = processor->getSongGeneration();
     const auto revision = document().getRevision();
