@@ -23,6 +23,10 @@ bool TunewrightAudioProcessor::importLyricsFile (const juce::File& file, juce::S
         return false;
     }
     document.setLines (std::move (imported.lines), DocumentChangeKind::UserEdit);
+    // Lines without timing are placed on the vocal at once when automatic
+    // lyrics are on; timed files have nothing to align.
+    if (autoLyricsEnabled)
+        startAutoAlignUntimedLinesIfReady (false);
     return true;
 }
 

@@ -635,14 +635,16 @@ void TunewrightAudioProcessorEditor::installDefaultDialogs()
     juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
     dialogs.showMessageBox = [safe] (const juce::MessageBoxOptions& options, std::function<void (int)> done)
     {
-        auto* editor = safe.getComponent();
-        if (editor == nullptr)
+        if (safe == nullptr)
             return;
-        editor->activeMessageBox = juce::AlertWindow::showScopedAsync (options, [done] (int result)
-                                                                      {
-                                                                          if (done)
-                                                                              done (result);
-                                                                      });
+        // Not scoped to one member: two questions can be open at once (the
+        // recovery offer and the model offer on the first tick), and a new box
+        // must not dismiss the one before it. Every answer checks the editor.
+        juce::AlertWindow::showAsync (options, [done] (int result)
+                                      {
+                                          if (done)
+                                              done (result);
+                                      });
     };
     dialogs.launchChooser = [safe] (const ChooserRequest& request,
                                     std::function<void (const juce::Array<juce::File>&)> done)

@@ -167,7 +167,6 @@ private:
 
     EditorDialogs dialogs;
     std::unique_ptr<juce::FileChooser> activeChooser;
-    juce::ScopedMessageBox activeMessageBox;
 
     juce::Rectangle<int> logoArea;
     juce::Image backgroundCache;

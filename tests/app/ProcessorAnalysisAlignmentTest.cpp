@@ -289,9 +289,12 @@ TEST_F (ProcessorAlignment, ReSyncOfChosenLinesBecomesTheCandidateForReview)
 {
     makeProcessor();
     processor->setAutoLyricsEnabled (false);
+    // Chords change the document's revision too: let them arrive first. The
+    // job reads Ready a moment before its result reaches the message thread,
+    // so the test waits for the chord itself.
+    chords->steps.push_back ([] (const std::atomic<bool>&) { return chordResult ({ "C" }); });
     load (songWithLyrics ("resync.wav"));
-    // Chords change the document's revision too: let them arrive first.
-    ASSERT_TRUE (pumpUntil ([this] { return processor->getAnalysisManager().getChordProgress().state == AnalysisState::Ready; }));
+    ASSERT_TRUE (pumpUntil ([this] { return ! document().getState().chords.empty(); }));
     drainMessages();
     const auto secondId = lines()[1].id;
     const auto songToken = processor->getSongGeneration();

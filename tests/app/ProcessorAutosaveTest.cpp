@@ -212,6 +212,9 @@ TEST_F (ProcessorAutosave, DiscardingStopsTheTimerAndDeletesTheFileAndItsBackup)
     processor->setAutosaveDebounceMs (10);
     juce::String error;
     ASSERT_TRUE (processor->loadSongFile (wav ("song.wav"), error, false));
+    // A loaded song gets its chords recognised, and their arrival is a change
+    // the autosave writes; here nothing may arrive after the discard.
+    ASSERT_TRUE (pumpUntil ([this] { return ! processor->getDocument().getState().chords.empty(); }));
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE (processor->preserveRecoverySnapshotNow (error)) << error;
     ASSERT_TRUE (autosaveBackup().existsAsFile());

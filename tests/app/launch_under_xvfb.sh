@@ -83,8 +83,59 @@ click 712 719        # B two seconds later
 mark loop-b
 click 775 719        # Loop on
 sleep 0.5
-for i in 1 2 3 4 5 6; do shot "loop-$i"; sleep 0.4; done
+for i in 1 2 3 4 5 6 7 8; do shot "loop-$i"; sleep 0.6; done
 kill -0 $pid || { echo "the application exited"; cat "$HOME/app.log"; exit 1; }
+
+# A crash after the loop was set: the autosave has it within 1.5 s. The next
+# start offers to recover it, and recovering brings the loop back.
+sleep 3
+kill -9 $pid; wait $pid 2>/dev/null || true
+"$app" >"$HOME/app2.log" 2>&1 &
+pid=$!
+find_box() {
+  local id=""
+  for _ in $(seq 1 300); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+# Answers a two-button box: which = -1 for the left button, 1 for the right.
+press_in_box() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + WIDTH / 2 + $2 * 63)) $((Y + HEIGHT - 40)) click 1
+}
+# 0 when window $1 lies above window $2 (X lists children bottom to top).
+is_above() {
+  local order
+  order=$(xwininfo -root -children | grep -oE '0x[0-9a-f]+' | grep -nxE "$(printf '0x%x' "$1")|$(printf '0x%x' "$2")" | cut -d: -f2 | tail -n1)
+  [ "$order" = "$(printf '0x%x' "$1")" ]
+}
+recovery=$(find_box '^Recover Previous Unsaved Session\?$')
+[ -n "$recovery" ] || { echo "no recovery offer after the crash"; shot no-recovery-offer; cat "$HOME/app2.log"; kill $pid || true; exit 1; }
+sleep 1
+shot recovery-offer
+# The model offer can open in the same moment; both boxes sit at the centre,
+# so the one on top is answered first.
+offer=$(xdotool search --name '^Download Local Whisper Model$' 2>/dev/null | head -n1 || true)
+if [ -n "$offer" ] && is_above "$offer" "$recovery"; then
+  press_in_box "$offer" 1; sleep 1
+  press_in_box "$recovery" -1
+else
+  press_in_box "$recovery" -1; sleep 1
+  [ -z "$offer" ] || press_in_box "$offer" 1
+fi
+# The recovered session is a fresh start for the model offer: "Later" again.
+sleep 1.5
+offer=$(xdotool search --name '^Download Local Whisper Model$' 2>/dev/null | head -n1 || true)
+[ -z "$offer" ] || { press_in_box "$offer" 1; sleep 0.5; }
+sleep 1.5
+shot recovered
+click 380 719        # Play: the recovered loop holds the playhead
+sleep 1
+for i in 1 2 3; do shot "recovered-loop-$i"; sleep 0.4; done
+kill -0 $pid || { echo "the application exited after recovery"; cat "$HOME/app2.log"; exit 1; }
 kill $pid; wait $pid || true
 INNER
 
@@ -134,7 +185,7 @@ awk -v c="$share" 'BEGIN { exit !(c > 0.3) }' || { echo "no waveform in the time
 lower=$(playhead_seconds "$shots/slow-2.png")
 upper=$(awk -v l="$lower" -v s0="$(when slow-2 2)" -v b="$(when loop-b 3)" 'BEGIN { printf "%.3f", l + 0.5 * 3 + (b - s0) + 0.3 }')
 prev=1000; wrapped=0
-for i in 1 2 3 4 5 6; do
+for i in 1 2 3 4 5 6 7 8; do
   p=$(playhead_seconds "$shots/loop-$i.png") || { echo "no playhead in loop-$i"; exit 1; }
   echo "loop screenshot $i: playhead at $p s (allowed $lower ... $upper)"
   awk -v p="$p" -v lo="$lower" -v hi="$upper" 'BEGIN { exit !(p >= lo - 0.1 && p <= hi) }' || { echo "the playhead left the loop"; exit 1; }
@@ -142,3 +193,10 @@ for i in 1 2 3 4 5 6; do
   prev=$p
 done
 [ "$wrapped" -eq 1 ] || { echo "the playhead never wrapped back to A"; exit 1; }
+
+# After the crash and the recovery the same loop holds the playhead.
+for i in 1 2 3; do
+  p=$(playhead_seconds "$shots/recovered-loop-$i.png") || { echo "no playhead after recovery"; exit 1; }
+  echo "after recovery $i: playhead at $p s (allowed $lower ... $upper)"
+  awk -v p="$p" -v lo="$lower" -v hi="$upper" 'BEGIN { exit !(p >= lo - 0.1 && p <= hi) }' || { echo "the recovered session lost the loop"; exit 1; }
+done
