@@ -3,6 +3,7 @@
 // chords (goal: 4 ms median and worst): with the lyric ribbon on top (200
 // word-timed lines), without lyrics, without a song, and in reduced motion.
 #include "audio/PracticeEngine.h"
+#include "support/PaintBench.h"
 #include "document/SongDocument.h"
 #include "ui/CircularVisualiser.h"
 
@@ -90,19 +91,9 @@ void BM_VisualiserPaint (benchmark::State& state, bool withSong, bool withLyrics
         if (auto* ribbon = visualiser.getLyricRibbon())
             ribbon->advance (snapshot, nowMs + 2.0);
 
-        const auto start = std::chrono::steady_clock::now();
-        {
-            juce::Graphics g (image);
-            visualiser.paintEntireComponent (g, false);
-        }
-        millis.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+        millis.push_back (bench::timeOnePaint (visualiser, image));
     }
-    std::sort (millis.begin(), millis.end());
-    if (! millis.empty())
-    {
-        state.counters["median_ms"] = millis[millis.size() / 2];
-        state.counters["worst_ms"] = millis.back();
-    }
+    bench::reportPaintTimes (state, std::move (millis));
 }
 
 BENCHMARK_CAPTURE (BM_VisualiserPaint, song_with_lyrics, true, true, false)->Unit (benchmark::kMillisecond)->MinTime (3.0);

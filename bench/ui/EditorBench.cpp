@@ -4,7 +4,7 @@
 // iteration runs one editor timer tick first, as the 30 Hz refresh does, and
 // paints the whole window (every child included).
 #include "app/PluginProcessor.h"
-#include "audio/AudioFileLoader.h"
+#include "support/PaintBench.h"
 #include "support/TestAudio.h"
 #include "ui/PluginEditor.h"
 
@@ -20,21 +20,6 @@ namespace cvt::tunewright
 namespace
 {
 constexpr double rate = 44100.0;
-constexpr int64_t songLength = (int64_t) (300.0 * rate);
-
-AudioFileDataPtr makeSong()
-{
-    std::vector<float> left ((size_t) songLength), right ((size_t) songLength);
-    for (int64_t i = 0; i < songLength; ++i)
-    {
-        const double t = (double) i / rate;
-        const double swell = 0.3 + 0.25 * std::sin (t * 0.21);
-        const double v = swell * (std::sin (t * 2.0 * 3.14159265 * 220.0) + 0.5 * std::sin (t * 2.0 * 3.14159265 * 330.0));
-        left[(size_t) i] = (float) (0.6 * v);
-        right[(size_t) i] = (float) (0.55 * v);
-    }
-    return AudioFileLoader::createFromMemory (left.data(), right.data(), songLength, rate, "five minutes.wav");
-}
 
 void BM_EditorPaint (benchmark::State& state)
 {
@@ -42,7 +27,7 @@ void BM_EditorPaint (benchmark::State& state)
     TunewrightAudioProcessor processor;
     processor.setAutosaveFileForTests (dir.file ("autosave.cvtsong"));
     processor.setUserSettingsFileForTests (dir.file ("settings.json"));
-    processor.getEngine().setSong (makeSong(), PracticeEngine::StemPolicy::clearStems);
+    processor.getEngine().setSong (bench::makeFiveMinuteSong (rate, "five minutes.wav"), PracticeEngine::StemPolicy::clearStems);
 
     std::vector<LyricLine> lines;
     for (int k = 0; k < 80; ++k)
@@ -94,19 +79,9 @@ void BM_EditorPaint (benchmark::State& state)
         for (int b = 0; b < 3; ++b)
             processor.processBlock (buffer, midi);
         editor.runTimerTick();
-        const auto start = std::chrono::steady_clock::now();
-        {
-            juce::Graphics g (image);
-            editor.paintEntireComponent (g, false);
-        }
-        millis.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+        millis.push_back (bench::timeOnePaint (editor, image));
     }
-    std::sort (millis.begin(), millis.end());
-    if (! millis.empty())
-    {
-        state.counters["median_ms"] = millis[millis.size() / 2];
-        state.counters["worst_ms"] = millis.back();
-    }
+    bench::reportPaintTimes (state, std::move (millis));
     processor.releaseResources();
 }
 

@@ -4,6 +4,7 @@
 // the layout of the 1,600 words (run only when the lyrics or the font change),
 // measuring every word and with the widths of known words remembered.
 #include "audio/PracticeEngine.h"
+#include "support/PaintBench.h"
 #include "document/SongDocument.h"
 #include "ui/LyricRibbon.h"
 
@@ -91,12 +92,7 @@ void BM_RibbonPaint (benchmark::State& state, bool reducedMotion)
         }
         millis.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
     }
-    std::sort (millis.begin(), millis.end());
-    if (! millis.empty())
-    {
-        state.counters["median_ms"] = millis[millis.size() / 2];
-        state.counters["worst_ms"] = millis.back();
-    }
+    bench::reportPaintTimes (state, std::move (millis));
 }
 
 BENCHMARK_CAPTURE (BM_RibbonPaint, playing, false)->Unit (benchmark::kMillisecond)->MinTime (3.0);

@@ -3,7 +3,7 @@
 // and an enabled loop: median and worst milliseconds per paint (goal: 2 ms).
 // Cases: the waveform view at zoom 1 and 16, the stems view with six stems, and
 // the view without a song as the floor set by the background.
-#include "audio/AudioFileLoader.h"
+#include "support/PaintBench.h"
 #include "ui/TimelineView.h"
 
 #include <benchmark/benchmark.h>
@@ -19,21 +19,6 @@ namespace
 {
 constexpr double rate = 44100.0;
 constexpr int64_t songLength = (int64_t) (300.0 * rate);
-
-AudioFileDataPtr makeSong()
-{
-    // A chord-like tone under a slow swell, so that the overview varies along the song.
-    std::vector<float> left ((size_t) songLength), right ((size_t) songLength);
-    for (int64_t i = 0; i < songLength; ++i)
-    {
-        const double t = (double) i / rate;
-        const double swell = 0.3 + 0.25 * std::sin (t * 0.21);
-        const double v = swell * (std::sin (t * 2.0 * 3.14159265 * 220.0) + 0.5 * std::sin (t * 2.0 * 3.14159265 * 330.0));
-        left[(size_t) i] = (float) (0.6 * v);
-        right[(size_t) i] = (float) (0.55 * v);
-    }
-    return AudioFileLoader::createFromMemory (left.data(), right.data(), songLength, rate, "five minutes");
-}
 
 struct Fixture
 {
@@ -54,7 +39,7 @@ struct Fixture
         stems.stems[2].solo = true;
     }
 
-    AudioFileDataPtr song = makeSong();
+    AudioFileDataPtr song = bench::makeFiveMinuteSong (rate, "five minutes");
     SongDocumentState document;
     StemSet stems;
 };
@@ -92,19 +77,9 @@ void BM_TimelinePaint (benchmark::State& state, double zoom, bool stemsView, boo
         position = (position + (int64_t) (rate / 30.0)) % songLength;
         snapshot.playheadSample = position;
         view.setSnapshot (snapshot);
-        const auto start = std::chrono::steady_clock::now();
-        {
-            juce::Graphics g (image);
-            view.paintEntireComponent (g, false);
-        }
-        millis.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+        millis.push_back (bench::timeOnePaint (view, image));
     }
-    std::sort (millis.begin(), millis.end());
-    if (! millis.empty())
-    {
-        state.counters["median_ms"] = millis[millis.size() / 2];
-        state.counters["worst_ms"] = millis.back();
-    }
+    bench::reportPaintTimes (state, std::move (millis));
 }
 
 BENCHMARK_CAPTURE (BM_TimelinePaint, waveform_zoom1, 1.0, false)->Unit (benchmark::kMillisecond)->MinTime (2.0);
