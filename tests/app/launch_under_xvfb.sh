@@ -15,6 +15,10 @@ trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/.config"
 song="$home/Practice Song.wav"
 sox -n -r 44100 -c 2 -b 16 "$song" synth 60 sine 220 sine 330 vol 0.4
+# Timed lyrics beside the song come in with it, so the ribbon has words to light.
+printf '%s\n' "[00:00.50]<00:00.50>Hold <00:01.20>the <00:01.60>line" "[00:03.00]<00:03.00>Love <00:03.80>isn't <00:04.60>always <00:05.40>on <00:05.80>time" \
+  "[00:07.00]<00:07.00>Oh <00:08.00>oh <00:09.00>oh" "[00:11.00]<00:11.00>Hold <00:11.70>the <00:12.10>line" \
+  "[00:13.50]<00:13.50>Love <00:14.30>isn't <00:15.10>always <00:15.90>on <00:16.30>time" > "$home/Practice Song.lrc"
 "$bin_dir/tunewright_test_seed_settings" "$song" "$home/.Tunewright/Tunewright.settings"
 
 export TUNEWRIGHT_AUDIO_DEVICE=silent
@@ -135,6 +139,9 @@ shot recovered
 click 380 719        # Play: the recovered loop holds the playhead
 sleep 1
 for i in 1 2 3; do shot "recovered-loop-$i"; sleep 0.4; done
+click 28 125         # L: the lyrics in their own window
+sleep 1.5
+shot lyric-window
 kill -0 $pid || { echo "the application exited after recovery"; cat "$HOME/app2.log"; exit 1; }
 kill $pid; wait $pid || true
 INNER
