@@ -361,8 +361,11 @@ TEST (AnalysisCache, ConcurrentUseIsConsistent)
     std::atomic<int> hits { 0 };
     constexpr int rounds = 150;
 
+    // The writers keep storing until both readers are through, so that the
+    // readers' loads meet stored entries however the threads are scheduled.
+    std::atomic<int> readersDone { 0 };
     auto writer = [&] (const juce::String& label) {
-        for (int i = 0; i < rounds; ++i)
+        for (int i = 0; i < rounds || readersDone.load() < 2; ++i)
         {
             const auto epoch = cache.getClearEpoch();
             cache.storeChordAnalysisIfEpoch ("shared", someChords (20, label), epoch);
@@ -386,6 +389,7 @@ TEST (AnalysisCache, ConcurrentUseIsConsistent)
                 cache.setBudgetMb (1 + i % 3);
             (void) cache.getTotalSizeBytes();
         }
+        ++readersDone;
     };
 
     std::thread a (writer, juce::String ("A"));
