@@ -53,6 +53,9 @@ TEST_P (ProcessorAlignmentOnStem, UntimedLyricsAreAlignedOnTheVocalStemAndMapped
     load (songWithLyrics ("with-stem.wav"));
     ASSERT_EQ (lines().size(), 4u);
     EXPECT_FALSE (anyTimed (lines()));
+    // The song's chords move the document's revision: let them land first.
+    ASSERT_TRUE (pumpUntil ([this] { return processor->getAnalysisManager().getChordProgress().state == AnalysisState::Ready; }));
+    drainMessages();
 
     loadStem (0, song ("Lead Vocal.wav", c.stemRate));
     processor->getEngine().setStemOffsetSamples (0, c.offset);

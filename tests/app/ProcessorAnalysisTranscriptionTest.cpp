@@ -34,7 +34,13 @@ TEST_F (ProcessorTranscription, ASongWithoutLyricsIsTranscribedCachedAndLaterSer
     const auto record = processor->getEngine().getSong();
     EXPECT_EQ (status(), "partial");
     EXPECT_EQ (processor->getAnalysisManager().getProgress().token, processor->getSongGeneration());
-    ASSERT_TRUE (pumpUntil ([this] { return lines().size() == 2; }));
+    // The revision right when the lines arrived: the song's chords may land
+    // after them and move the document's revision again.
+    uint64_t revisionWithLines = 0;
+    ASSERT_TRUE (pumpUntil ([&] {
+        revisionWithLines = document().getRevision();
+        return lines().size() == 2;
+    }));
 
     const auto calls = script->calls();
     ASSERT_EQ (calls.size(), 1u);
@@ -46,7 +52,7 @@ TEST_F (ProcessorTranscription, ASongWithoutLyricsIsTranscribedCachedAndLaterSer
     EXPECT_EQ (status(), "complete");
     EXPECT_EQ (analysis.modelId, "ggml-scripted");
     EXPECT_EQ (analysis.cacheKey, record->contentHash + ":ggml-scripted");
-    EXPECT_EQ (analysis.textRevision, document().getRevision());
+    EXPECT_EQ (analysis.textRevision, revisionWithLines);
     EXPECT_EQ (processor->getAutoLyricsRevision(), document().getLyricsRevision());
     EXPECT_EQ (lines()[1].startSample, 30000);
     EXPECT_EQ (textsOf (cachedLyrics (analysis.cacheKey)), textsOf (lines()));
