@@ -105,11 +105,11 @@ RenderOptions parse (const juce::StringArray& args)
 
         if (arg == "--stem")
         {
-            const auto spec = value();
-            if (! spec.containsChar ('='))
-                throw ArgumentProblem { exitInputError, "--stem needs SLOT=FILE, not \"" + spec + "\"." };
-            options.stems.push_back ({ slotArgument (spec.upToFirstOccurrenceOf ("=", false, false)),
-                                       fileArgument (spec.fromFirstOccurrenceOf ("=", false, false)) });
+            const auto slotAndFile = value();
+            if (! slotAndFile.containsChar ('='))
+                throw ArgumentProblem { exitInputError, "--stem needs SLOT=FILE, not \"" + slotAndFile + "\"." };
+            options.stems.push_back ({ slotArgument (slotAndFile.upToFirstOccurrenceOf ("=", false, false)),
+                                       fileArgument (slotAndFile.fromFirstOccurrenceOf ("=", false, false)) });
         }
         else if (arg == "--stems")
             options.playStems = true;
