@@ -249,9 +249,12 @@ TEST (AnalysisManagerLyricOutcomes, ProgressFiguresAreKeptWithinZeroToOne)
     }));
     Deliveries got;
     manager.startTranscription (makeSong(), 1, "m", got.transcription());
+    // The job may already have reported before this loop looks, so the step
+    // awaited comes from the loop, not from the counter.
+    int expected = 0;
     for (const float shown : { 0.0f, 1.0f, 0.0f })
     {
-        const auto expected = step->load() + 1;
+        ++expected;
         ASSERT_TRUE (waitFor ([&] { return step->load() == expected; }));
         EXPECT_EQ (manager.getProgress(), progressOf (AnalysisState::Processing, shown, "working", "", 1));
         ++*next;
