@@ -41,19 +41,7 @@ bool previewInArchive (juce::ZipFile& zip, juce::String& text, juce::String& err
 
 bool indexXmlInArchive (juce::ZipFile& zip, juce::String& text)
 {
-    const auto bytes = DocumentText::readArchiveEntry (zip, "index.xml", true);
-    if (! bytes)
-        return false;
-    const auto xml = DocumentText::parseDocumentXml (*bytes);
-    if (xml == nullptr)
-        return false;
-    juce::String collected;
-    appendXmlParagraphText (*xml, collected, "sf:p", "sf:br");
-    collected = collected.trim();
-    if (collected.isEmpty())
-        return false;
-    text = collected;
-    return true;
+    return readArchiveParagraphs (zip, "index.xml", true, "sf:p", "sf:br", text);
 }
 } // namespace
 

@@ -39,6 +39,24 @@ void appendXmlParagraphText (const juce::XmlElement& element, juce::String& out,
     out << juce::String::fromUTF8 (collected.data(), static_cast<int> (collected.size()));
 }
 
+bool readArchiveParagraphs (juce::ZipFile& zip, const juce::String& entryName, bool ignoreCase,
+                            const juce::String& paragraphTag, const juce::String& breakTag, juce::String& text)
+{
+    const auto bytes = DocumentText::readArchiveEntry (zip, entryName, ignoreCase);
+    if (! bytes)
+        return false;
+    const auto xml = DocumentText::parseDocumentXml (*bytes);
+    if (xml == nullptr)
+        return false;
+    juce::String collected;
+    appendXmlParagraphText (*xml, collected, paragraphTag, breakTag);
+    collected = collected.trim();
+    if (collected.isEmpty())
+        return false;
+    text = collected;
+    return true;
+}
+
 bool readDocxFallback (const juce::File& file, juce::String& text)
 {
     text.clear();
@@ -48,16 +66,7 @@ bool readDocxFallback (const juce::File& file, juce::String& text)
     if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), ignored))
         return false;
     juce::ZipFile zip (file);
-    const auto bytes = DocumentText::readArchiveEntry (zip, "word/document.xml", false);
-    if (! bytes)
-        return false;
-    const auto xml = DocumentText::parseDocumentXml (*bytes);
-    if (xml == nullptr)
-        return false;
-    juce::String collected;
-    appendXmlParagraphText (*xml, collected, "w:p", "w:br");
-    text = collected.trim();
-    return text.isNotEmpty();
+    return readArchiveParagraphs (zip, "word/document.xml", false, "w:p", "w:br", text);
 }
 
 } // namespace cvt::tunewright::LyricDocumentImporter

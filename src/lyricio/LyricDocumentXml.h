@@ -16,6 +16,11 @@ namespace cvt::tunewright::LyricDocumentImporter
 void appendXmlParagraphText (const juce::XmlElement& element, juce::String& out, const juce::String& paragraphTag,
                              const juce::String& breakTag);
 
+// The paragraphs of one XML entry of an open archive, trimmed; true when that
+// is not empty (text is then set, and left alone otherwise).
+bool readArchiveParagraphs (juce::ZipFile& zip, const juce::String& entryName, bool ignoreCase,
+                            const juce::String& paragraphTag, const juce::String& breakTag, juce::String& text);
+
 // The paragraphs ("w:p", breaks "w:br") of the file's word/document.xml,
 // trimmed; true when that is not empty. Sets no message.
 bool readDocxFallback (const juce::File& file, juce::String& text);
