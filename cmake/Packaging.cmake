@@ -17,6 +17,12 @@
 # installs, so a plain `cmake --install` never writes outside its prefix.
 
 set(TUNEWRIGHT_DEB_PREFIX "/opt/tunewright" CACHE PATH "Folder the Debian package installs the application into")
+# Without a chosen prefix, install where the package does rather than into
+# /usr/local: the private libraries carry generic names (libggml.so,
+# libwhisper.so) that must not land in a folder every program's loader searches.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+  set(CMAKE_INSTALL_PREFIX "${TUNEWRIGHT_DEB_PREFIX}" CACHE PATH "Install prefix" FORCE)
+endif()
 set(TUNEWRIGHT_ALIGNMENT_MODEL_FILE "${TUNEWRIGHT_DEPS_DIR}/models/w2v_int8.onnx" CACHE FILEPATH
     "Alignment model installed as share/tunewright/w2v_int8.onnx when the file exists")
 

@@ -169,6 +169,15 @@ for expected in '"fileName": "tone.wav"' '"sampleRate": 44100' '"numChannels": 2
 done
 log "tunewright-cli info: ${info:0:120}..."
 
+# The speech engine's CPU backends are loaded at run time from the program's
+# own lib folder; a wrong folder shows as "found no compute device". A file
+# that is no model gets past that point and fails only when loaded as one.
+printf 'not a model' > "$root/tmp/not-a-model.bin"
+transcribe=$(in_root tunewright-cli transcribe /tmp/tone.wav --model /tmp/not-a-model.bin 2>&1 || true)
+grep -q 'Failed to load Whisper model' <<<"$transcribe" \
+  || fail "the installed tunewright-cli did not reach the Whisper model load: $(tail -n 2 <<<"$transcribe")"
+log "tunewright-cli found the speech engine's backends in /opt/tunewright/lib"
+
 # ---------------------------------------------------------------------------
 # 5. The application on an Xvfb screen of the host, through the root's /tmp/.X11-unix.
 display_file="$work/display"
