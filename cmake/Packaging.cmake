@@ -6,6 +6,7 @@
 #   P/share/tunewright/                         resources; the alignment model "w2v_int8.onnx" goes here
 #   P/share/applications/tunewright.desktop     desktop entry
 #   P/share/icons/hicolor/<size>/apps/tunewright.png
+#   P/share/doc/tunewright/THIRD-PARTY-NOTICES.txt   notices of the libraries in lib/
 # The programs find lib/ and share/tunewright/ relative to themselves
 # (src/platform/BundleLayout.cpp), so the folder may be copied anywhere.
 #
@@ -47,6 +48,9 @@ file(GLOB _runtime_libraries "${TUNEWRIGHT_WHISPER_LIB_DIR}/*.so")
 list(APPEND _runtime_libraries "${TUNEWRIGHT_ONNXRUNTIME_LIB_DIR}/libonnxruntime.so.1")
 install(FILES ${_runtime_libraries} DESTINATION lib COMPONENT ${_app_component}
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# Their licences ask for their notices to travel with the copies.
+install(FILES "${CMAKE_SOURCE_DIR}/resources/share/THIRD-PARTY-NOTICES.txt"
+        DESTINATION share/doc/tunewright COMPONENT ${_app_component})
 
 # --- Resources and the alignment model -----------------------------------------
 install(FILES "${CMAKE_SOURCE_DIR}/resources/share/README.txt"

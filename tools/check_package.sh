@@ -147,7 +147,8 @@ log "installed in $(($(date +%s) - install_started)) s; $(grep -c '^Setting up' 
 
 for f in /usr/bin/tunewright /usr/bin/tunewright-cli /opt/tunewright/bin/Tunewright \
          /opt/tunewright/lib/libwhisper.so /opt/tunewright/lib/libonnxruntime.so.1 \
-         /opt/tunewright/share/tunewright/README.txt /usr/share/applications/tunewright.desktop \
+         /opt/tunewright/share/tunewright/README.txt /opt/tunewright/share/doc/tunewright/THIRD-PARTY-NOTICES.txt \
+         /usr/share/applications/tunewright.desktop \
          /usr/share/icons/hicolor/256x256/apps/tunewright.png; do
   [ -e "$root$f" ] || fail "the package did not install $f."
 done
