@@ -22,49 +22,27 @@ printf '%s\n' "[00:00.50]<00:00.50>Hold <00:01.20>the <00:01.60>line" "[00:03.00
 "$bin_dir/tunewright_test_seed_settings" "$song" "$home/.Tunewright/Tunewright.settings"
 
 export TUNEWRIGHT_AUDIO_DEVICE=silent
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -s "$bin_dir/Tunewright" "$shots" <<'INNER'
+lib="$(cd "$(dirname "$0")" && pwd)/xvfb_session_lib.sh"
+# shellcheck source=xvfb_session_lib.sh
+source "$lib"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -s "$bin_dir/Tunewright" "$shots" "$lib" <<'INNER'
 set -euo pipefail
 app=$1 shots=$2
+# shellcheck source=xvfb_session_lib.sh
+source "$3"
 "$app" >"$HOME/app.log" 2>&1 &
 pid=$!
-window=""
-for _ in $(seq 1 150); do
-  window=$(xdotool search --name '^Tunewright$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(wait_for_window '^Tunewright$' 150)
 if [ -z "$window" ]; then echo "no Tunewright window appeared"; cat "$HOME/app.log"; kill $pid || true; exit 1; fi
 sleep 2   # the overview fills in on the stream thread
-
-# Where the editor sits on the screen: inside the window's frame, below its
-# title bar (the frame is as wide on the left as on the right).
-eval "$(xdotool getwindowgeometry --shell "$window")"
-left=$((X + (WIDTH - 1280) / 2))
-top=$((Y + HEIGHT - 960 - (WIDTH - 1280) / 2 + 1))
-echo "$left $top" > "$shots/geometry.txt"
-click() { xdotool mousemove $((left + $1)) $((top + $2)) click 1; }
-# Each screenshot notes when it started and ended: the screen was captured in
-# between, which bounds the playhead's progress however loaded the machine is.
-shot() {
-  local t0 t1
-  t0=$(date +%s.%N); import -window root "$shots/$1.png"; t1=$(date +%s.%N)
-  echo "$1 $t0 $t1" >> "$shots/times.txt"
-}
-mark() { echo "$1 $(date +%s.%N) $(date +%s.%N)" >> "$shots/times.txt"; }
+find_editor_origin "$window"
 
 # Automatic lyrics start switched on, and without a speech model the program
 # offers the download once; "Later" keeps playing without it.
-prompt=""
-for _ in $(seq 1 50); do
-  prompt=$(xdotool search --name '^Download Local Whisper Model$' 2>/dev/null | head -n1 || true)
-  [ -n "$prompt" ] && break
-  sleep 0.1
-done
+prompt=$(wait_for_window '^Download Local Whisper Model$' 50)
 if [ -n "$prompt" ]; then
   shot download-offer
-  eval "$(xdotool getwindowgeometry --shell "$prompt")"
-  # Two buttons centred along the bottom; "Later" is the right one.
-  xdotool mousemove $((X + WIDTH / 2 + 63)) $((Y + HEIGHT - 40)) click 1
+  press_in_box "$prompt" 1   # "Later" is the right-hand button
   sleep 1
 fi
 shot startup
@@ -96,27 +74,7 @@ sleep 3
 kill -9 $pid; wait $pid 2>/dev/null || true
 "$app" >"$HOME/app2.log" 2>&1 &
 pid=$!
-find_box() {
-  local id=""
-  for _ in $(seq 1 300); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -n1 || true)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
-# Answers a two-button box: which = -1 for the left button, 1 for the right.
-press_in_box() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + WIDTH / 2 + $2 * 63)) $((Y + HEIGHT - 40)) click 1
-}
-# 0 when window $1 lies above window $2 (X lists children bottom to top).
-is_above() {
-  local order
-  order=$(xwininfo -root -children | grep -oE '0x[0-9a-f]+' | grep -nxE "$(printf '0x%x' "$1")|$(printf '0x%x' "$2")" | cut -d: -f2 | tail -n1)
-  [ "$order" = "$(printf '0x%x' "$1")" ]
-}
-recovery=$(find_box '^Recover Previous Unsaved Session\?$')
+recovery=$(wait_for_window '^Recover Previous Unsaved Session\?$')
 [ -n "$recovery" ] || { echo "no recovery offer after the crash"; shot no-recovery-offer; cat "$HOME/app2.log"; kill $pid || true; exit 1; }
 sleep 1
 shot recovery-offer
@@ -146,44 +104,13 @@ kill -0 $pid || { echo "the application exited after recovery"; cat "$HOME/app2.
 kill $pid; wait $pid || true
 INNER
 
-read -r left top < "$shots/geometry.txt"
-
-# The timeline's waveform runs from x = 182 to 1260 in the editor (1078
-# pixels for the 60 s song); below its chord lane the playhead is the one white
-# line, the waveform being drawn in the accent colours.
-strip_x=$((left + 176)); strip_y=$((top + 800)); strip_w=1090; strip_h=120
-# Seconds into the song where the playhead stands in a screenshot.
-playhead_seconds() {
-  local x
-  x=$(convert "$1" -crop "${strip_w}x${strip_h}+${strip_x}+${strip_y}" +repage \
-      -fuzz 12% -fill black +opaque white -trim -format "%X %w" info: 2>/dev/null | tr -d '+')
-  [ -n "$x" ] || return 1
-  awk -v x="$x" 'BEGIN { split (x, a, " "); printf "%.3f", (a[1] + a[2] / 2.0 + 176 - 182) / 1078.0 * 60.0 }'
-}
-when() { awk -v n="$1" -v f="$2" '$1 == n { print $f }' "$shots/times.txt"; }
-
-# The playhead's speed between two screenshots lies between what it moved
-# over the longest and over the shortest time the captures can be apart.
-check_speed() {
-  local a=$1 b=$2 expected=$3 pa pb
-  pa=$(playhead_seconds "$shots/$a.png") && pb=$(playhead_seconds "$shots/$b.png") || { echo "no playhead in $a or $b"; exit 1; }
-  awk -v pa="$pa" -v pb="$pb" -v a0="$(when "$a" 2)" -v a1="$(when "$a" 3)" -v b0="$(when "$b" 2)" -v b1="$(when "$b" 3)" -v s="$expected" -v name="$a -> $b" '
-    BEGIN {
-      moved = pb - pa; slowest = moved / (b1 - a0); fastest = moved / (b0 - a1)
-      printf "%s: playhead %.2f s -> %.2f s, speed between %.2f and %.2f (expected %.2f)\n", name, pa, pb, slowest, fastest, s
-      # 0.1 s of slack for the pixel grid and the speed ramp.
-      if (moved <= 0 || slowest > s * 1.15 + 0.1 / (b0 - a1) || fastest < s * 0.85 - 0.1 / (b0 - a1)) exit 1
-    }' || { echo "the playhead did not move at speed $expected"; exit 1; }
-}
-
 p0=$(playhead_seconds "$shots/startup.png") || { echo "no playhead in the timeline"; exit 1; }
 awk -v p="$p0" 'BEGIN { exit !(p < 0.2) }' || { echo "the song did not start at 0 ($p0 s)"; exit 1; }
-check_speed playing-1 playing-2 1.0
-check_speed slow-1 slow-2 0.5
+check_speed playing-1 playing-2 1.0 || exit 1
+check_speed slow-1 slow-2 0.5 || exit 1
 
 # The overview of the song fills the strip in the accent colours.
-share=$(convert "$shots/startup.png" -crop "${strip_w}x${strip_h}+${strip_x}+${strip_y}" +repage -colorspace HSL \
-        -channel G -separate -threshold 45% -format "%[fx:mean]" info:)
+share=$(waveform_share "$shots/startup.png")
 echo "waveform colour covers $share of the strip"
 awk -v c="$share" 'BEGIN { exit !(c > 0.3) }' || { echo "no waveform in the timeline"; exit 1; }
 
