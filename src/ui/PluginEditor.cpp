@@ -370,10 +370,15 @@ void TunewrightAudioProcessorEditor::updateAnalysisViews (const TransportSnapsho
                                                           const AnalysisProgress& progress, bool modelAvailable)
 {
     const auto& state = processor.getDocument().getState();
-    visualiser.setSnapshot (snapshot, hasSong, &processor.getDocument(), progress.state, progress.fraction, modelAvailable);
     // The speed asked for, not the smoothed one: while paused the engine does
-    // not move towards a new speed, and the panel would flip back to the old one.
-    rightPanels.setSpeed (processor.getEngine().getSpeed());
+    // not move towards a new speed, and the panel would flip back to the old
+    // one while the ring's "% SPEED" read-out showed another (a recovered or
+    // opened session at 50 % read "100% SPEED" until Play).
+    const double requestedSpeed = processor.getEngine().getSpeed();
+    auto shown = snapshot;
+    shown.speed = requestedSpeed;
+    visualiser.setSnapshot (shown, hasSong, &processor.getDocument(), progress.state, progress.fraction, modelAvailable);
+    rightPanels.setSpeed (requestedSpeed);
     rightPanels.setAnalysisProgress (progress, modelAvailable);
     const double rate = std::max (snapshot.sampleRate, 1.0);
     rightPanels.setLyricOffsetMs ((int) std::llround ((double) state.globalLyricOffsetSamples / rate * 1000.0));

@@ -316,6 +316,17 @@ TEST_F (EditorMain, RightPanelsDriveTheEngineTheDocumentAndTheTheme)
     EXPECT_EQ (processor->getPresentation().selectedView, "player");
 }
 
+TEST_F (EditorMain, WhilePausedThePanelAndTheRingShowTheSpeedAskedFor)
+{
+    loadSong();
+    ASSERT_FALSE (processor->getEngine().getSnapshot().isPlaying);
+    editor->getRightPanels().onSpeedChanged (0.5);
+    tick();
+    // Paused, the engine has not moved towards the new speed yet.
+    EXPECT_DOUBLE_EQ (processor->getEngine().getSnapshot().speed, 1.0);
+    EXPECT_DOUBLE_EQ (editor->getVisualiser().getSnapshot().speed, 0.5);
+}
+
 TEST_F (EditorMain, AutoLyricsOffCancelsAndRemembers)
 {
     loadSong();
