@@ -122,6 +122,20 @@ bool readWordTags (LyricLine& line, std::string_view text, int64_t wordShift, do
     populateAndValidateWordCharRanges (line);
     return true;
 }
+// Most word-timed files leave the last word of a line open ("<00:09.00>oh"
+// with no tag behind it). Open, it would count as untimed: never lit, and the
+// pause after it read as one of unknown timing. It ends with its line instead,
+// but after at most 4 seconds, so that a long break before the next line still
+// shows as one. A line without an end (the last) keeps its last word open.
+void closeLastWordWithTheLine (LyricLine& line, double sampleRate)
+{
+    auto& last = line.words.back();
+    if (last.endSample || ! last.startSample || ! line.endSample || *line.endSample <= *last.startSample)
+        return;
+    const int64_t longest = secondsToSamples (4.0, sampleRate);
+    last.endSample = std::min (*line.endSample, saturatingAdd (*last.startSample, longest));
+}
+
 } // namespace
 
 LrcReadResult readLrc (std::string_view prepared, double sampleRate)
@@ -177,8 +191,8 @@ LrcReadResult readLrc (std::string_view prepared, double sampleRate)
         line.timingLevel = TimingLevel::Line;
         line.provenance = Provenance::Imported;
         line.isInstrumental = entry.text.empty();
-        if (entry.text.find ('<') != std::string_view::npos)
-            readWordTags (line, entry.text, entry.wordShift, sampleRate);
+        if (entry.text.find ('<') != std::string_view::npos && readWordTags (line, entry.text, entry.wordShift, sampleRate))
+            closeLastWordWithTheLine (line, sampleRate);
         result.lines.push_back (std::move (line));
     }
     return result;

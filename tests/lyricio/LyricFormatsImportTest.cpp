@@ -194,6 +194,20 @@ TEST (LyricImport, LrcWordTagsInEveryScriptGetCodePointRanges)
     EXPECT_FALSE (line.words[3].endSample.has_value());
 }
 
+TEST (LyricImport, AnOpenLastWordEndsWithItsLineButAfterAtMostFourSeconds)
+{
+    const auto result = import ("[00:01.00]<00:01.00>Oh <00:02.00>oh\n"
+                                "[00:03.00]<00:03.00>long <00:03.50>break\n"
+                                "[00:20.00]<00:20.00>closed<00:20.40>\n"
+                                "[00:22.00]<00:22.00>last <00:22.50>line",
+                                LyricFileFormat::Lrc);
+    ASSERT_EQ (result.lines.size(), 4u);
+    EXPECT_EQ (result.lines[0].words[1].endSample, at (3.0));   // up to the next line
+    EXPECT_EQ (result.lines[1].words[1].endSample, at (7.5));   // not across a 16 s break
+    EXPECT_EQ (result.lines[2].words[0].endSample, at (20.4));  // a closing tag is kept
+    EXPECT_FALSE (result.lines[3].words[1].endSample.has_value());
+}
+
 TEST (LyricImport, LrcWordTagsFollowTheOffsetAndTheRepeatsOfTheirLine)
 {
     const auto offset = import ("[offset:-500]\n[00:01.00]<00:01.00>a <00:01.50>b", LyricFileFormat::Lrc);
