@@ -73,7 +73,7 @@ decline_model_offer() {
 }
 # Waits until file $1 holds (or, with $3 = absent, no longer holds) text $2.
 wait_for_text() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     if [ "${3:-present}" = present ]; then grep -qF -- "$2" "$1" 2>/dev/null && return 0
     else ! grep -qF -- "$2" "$1" 2>/dev/null && return 0; fi
     sleep 0.1
@@ -86,13 +86,31 @@ wait_for_text() {
 chooser_path_box() { click 560 276; }
 chooser_file_box() { click 640 652; }
 chooser_action() { click 883 691; }
+# The chooser's left margin is one flat grey, which the visualiser behind it
+# never is. Typing before the chooser is there would reach the window's
+# keyboard shortcuts instead.
+chooser_is_open() {
+  local seen
+  seen=$(import -window root -crop "6x200+$((left + 345))+$((top + 400))" miff:- 2>/dev/null \
+         | convert miff:- +repage -format '%[fx:round(mean.r*255)],%[fx:round(mean.g*255)],%[fx:round(mean.b*255)] %[fx:round((maxima.r-minima.r)*255)]' info: 2>/dev/null || true)
+  [ "$seen" = "38,50,56 0" ]
+}
+wait_for_chooser() {
+  for _ in $(seq 1 60); do chooser_is_open && { sleep 0.3; return 0; }; sleep 0.25; done
+  fail "the file chooser did not open"
+}
+wait_until_chooser_closed() {
+  for _ in $(seq 1 60); do chooser_is_open || return 0; sleep 0.25; done
+  fail "the file chooser did not close"
+}
 # Chooses a file by typing its full path into the name box, as one can in any
 # file dialog; Return takes the path, Return again opens it.
 choose_file() {
-  sleep 1.5
+  wait_for_chooser
   chooser_file_box; sleep 0.3
   xdotool key ctrl+a; xdotool type --delay 15 "$1"
-  xdotool key Return; sleep 0.4; xdotool key Return; sleep 1.5
+  xdotool key Return; sleep 0.4; xdotool key Return
+  wait_until_chooser_closed; sleep 1
 }
 # The compact menu ("..." at the top right) and one of its items by its row.
 menu_item() {
@@ -115,12 +133,25 @@ replace_selected_line() {
   xdotool key ctrl+a; xdotool type --delay 15 "$1"
   click 925 584; sleep 0.5
 }
-# "Edit lyrics" opens them ready to edit, in their own window the first time.
+# "Edit lyrics" opens them ready to edit: in their own window, or docked when
+# they were docked last (a session remembers which, so it can change when one
+# is opened). The first time it is always a window.
+first_lyrics=1
 open_docked_lyrics() {
-  click 1122 395; sleep 1.2
+  click 1122 395
   local lyric_window
   lyric_window=$(xdotool search --onlyvisible --name '^Corvantis Tunewright - Lyrics$' 2>/dev/null | head -n1 || true)
-  if [ -n "$lyric_window" ]; then click_in_window "$lyric_window" 598 22; sleep 1; fi   # Dock
+  for _ in $(seq 1 $((first_lyrics ? 150 : 25))); do
+    [ -z "$lyric_window" ] || break
+    sleep 0.1
+    lyric_window=$(xdotool search --onlyvisible --name '^Corvantis Tunewright - Lyrics$' 2>/dev/null | head -n1 || true)
+  done
+  [ -n "$lyric_window" ] || [ "$first_lyrics" -eq 0 ] || fail "Edit lyrics did not open the lyrics"
+  first_lyrics=0
+  if [ -n "$lyric_window" ]; then
+    sleep 0.5
+    click_in_window "$lyric_window" 598 22; sleep 1   # Dock
+  fi
 }
 
 # --- 1. Start with nothing ------------------------------------------------------
@@ -140,10 +171,11 @@ awk -v c="$share" 'BEGIN { exit !(c > 0.3) }' || fail "no waveform in the timeli
 
 # --- 3. Stems, as a folder -------------------------------------------------------
 click 1073 31                                   # Import Stems
-sleep 1.5
+wait_for_chooser
 chooser_path_box; sleep 0.3
 xdotool key ctrl+a; xdotool type --delay 15 "$music/Practice Song stems"; xdotool key Return; sleep 0.8
-chooser_action; sleep 2
+chooser_action
+wait_until_chooser_closed; sleep 1.5
 decline_model_offer
 wait_for_text "$autosave" "Vocals.wav" && wait_for_text "$autosave" "Bass.wav" || fail "the stems did not come in"
 step 03-stems-imported
@@ -233,6 +265,7 @@ step 12-session-opened
 open_docked_lyrics
 lyric_row 3
 replace_selected_line "Oh yeah yeah"
+wait_for_text "$autosave" "Oh yeah yeah" || fail "the last edit did not reach the document"
 click 105 85                                    # Player
 sleep 0.5
 xdotool mousemove $((left + 1263)) $((top - 16)) click 1     # the window's close button
