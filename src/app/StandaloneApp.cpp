@@ -1,7 +1,10 @@
 #include "app/StandaloneApp.h"
 
+#include "app/CommandLineFiles.h"
 #include "app/PluginProcessor.h"
 #include "ui/PluginEditor.h"
+
+#include <iostream>
 
 namespace cvt::tunewright
 {
@@ -21,8 +24,16 @@ TunewrightStandaloneApp::TunewrightStandaloneApp()
 
 void TunewrightStandaloneApp::initialise (const juce::String&)
 {
+    // Without a screen there is nothing to show; waiting for one would leave a
+    // program running that nobody can see or quit.
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
+        std::cerr << "Tunewright needs a graphical display, and none was found (is DISPLAY set?). "
+                     "Without a screen, use tunewright-cli.\n";
+        setApplicationReturnValue (1);
+        quit();
         return;
+    }
 
     auto holder = std::make_unique<juce::StandalonePluginHolder> (properties.getUserSettings(), false, juce::String(),
                                                                   nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
@@ -39,6 +50,17 @@ void TunewrightStandaloneApp::initialise (const juce::String&)
                 quit();
         });
     mainWindow->setVisible (true);
+
+    // Files given to the program ("Open with Tunewright") open once the window
+    // is up, through the same questions a drop or a chooser would ask.
+    const auto files = filesFromCommandLine (getCommandLineParameterArray(),
+                                             juce::File::getCurrentWorkingDirectory());
+    if (! files.isEmpty())
+        juce::MessageManager::callAsync ([window = juce::WeakReference<TunewrightStandaloneWindow> (mainWindow.get()), files]
+                                         {
+                                             if (auto* w = window.get())
+                                                 w->openFiles (files);
+                                         });
 }
 
 void TunewrightStandaloneApp::shutdown()

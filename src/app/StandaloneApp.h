@@ -31,6 +31,8 @@ public:
     // Asks about unsaved edits (once at a time) and quits when they are dealt
     // with; every failure keeps the application open and says why.
     void confirmAndQuit();
+    // Opens files named on the command line in the editor, as the user would.
+    void openFiles (const juce::StringArray& paths);
 
     bool isQuitPromptActive() const noexcept { return quitFlow.isPromptActive(); }
 

@@ -1,6 +1,7 @@
 #include "app/PluginProcessor.h"
 #include "app/StandaloneApp.h"
 #include "platform/SilentOutputDevice.h"
+#include "ui/PluginEditor.h"
 
 namespace cvt::tunewright
 {
@@ -78,6 +79,15 @@ TunewrightAudioProcessor* TunewrightStandaloneWindow::getTunewrightProcessor() c
     if (pluginHolder == nullptr)
         return nullptr;
     return dynamic_cast<TunewrightAudioProcessor*> (pluginHolder->processor.get());
+}
+
+void TunewrightStandaloneWindow::openFiles (const juce::StringArray& paths)
+{
+    auto* processor = getTunewrightProcessor();
+    if (processor == nullptr || paths.isEmpty())
+        return;
+    if (auto* editor = dynamic_cast<TunewrightAudioProcessorEditor*> (processor->getActiveEditor()))
+        editor->openFiles (paths);
 }
 
 void TunewrightStandaloneWindow::closeButtonPressed()

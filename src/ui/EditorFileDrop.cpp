@@ -88,4 +88,12 @@ void TunewrightAudioProcessorEditor::filesDropped (const juce::StringArray& path
     }
 }
 
+void TunewrightAudioProcessorEditor::openFiles (const juce::StringArray& paths)
+{
+    if (paths.size() == 1 && juce::File (paths[0]).hasFileExtension ("twsession"))
+        openSessionFile (juce::File (paths[0]));
+    else
+        filesDropped (paths, 0, 0);
+}
+
 } // namespace cvt::tunewright

@@ -61,6 +61,9 @@ public:
     void openSaveSessionChooser (std::function<void()> then = {});
     void openOpenSessionChooser();
     void handleSelectedAudioFile (const juce::File& file);
+    // Files the program was asked to open when it started: one session file
+    // opens that session; anything else is taken as if dropped on the window.
+    void openFiles (const juce::StringArray& paths);
     void promptToDownloadWhisperModel (bool fromAutoLyricsToggle);
     void confirmBeforeSessionReplacementWithPolicy (std::function<void (bool editsResolved)> action);
     void promptAndSaveBeforeAction (std::function<void()> then);

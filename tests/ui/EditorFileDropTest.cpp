@@ -123,5 +123,31 @@ TEST_F (EditorDrop, TwoAudioFilesBecomeStems)
     EXPECT_TRUE (editor->getTimeline().isShowingStemsView()) << processor->getPresentation().selectedView;
 }
 
+TEST_F (EditorDrop, FilesFromTheCommandLineOpenASessionOrGoWhereADropWould)
+{
+    // A session file opens that session.
+    loadSong ("saved.wav");
+    makeUserEdit ("the saved line");
+    const auto session = dir.file ("practice.twsession");
+    juce::String error;
+    ASSERT_TRUE (processor->saveSessionFile (session, 0.5f, 0.5f, error)) << error;
+    ASSERT_TRUE (processor->clearCurrentSession (false));
+    loadSong ("other.wav");
+    editor->openFiles ({ session.getFullPathName() });
+    EXPECT_EQ (songName(), "saved.wav");
+    EXPECT_EQ (firstLineText(), "the saved line");
+
+    // A song is loaded as a drop would (asking about unsaved edits first), and
+    // several audio files become stems.
+    makeUserEdit ("edited after opening");
+    const auto song = wav ("from the desktop.wav");
+    editor->openFiles ({ song.getFullPathName() });
+    ASSERT_EQ (script.boxes.size(), 1u);
+    script.press ("Discard");
+    EXPECT_EQ (songName(), "from the desktop.wav");
+    editor->openFiles ({ wav ("Bass.wav").getFullPathName(), wav ("Drums.wav").getFullPathName() });
+    EXPECT_TRUE (processor->getEngine().getStemSet().hasAnyStem());
+}
+
 } // namespace
 } // namespace cvt::tunewright
