@@ -72,16 +72,31 @@ void drawSwatchButtonBackground (juce::Graphics& g, juce::Rectangle<float> bound
     g.drawRoundedRectangle (body, radius, 1.2f);
 }
 
+namespace
+{
+juce::Rectangle<int> labelArea (juce::Rectangle<int> bounds)
+{
+    return bounds.reduced (juce::jmin (bounds.getWidth() / 6, 6), 0);
+}
+} // namespace
+
 void drawNeonButtonText (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& text,
                          const juce::Font& font, bool enabled)
 {
     // A button too small to have a body gets no label either.
     if (text.isEmpty() || bounds.getWidth() <= 2 || bounds.getHeight() <= 2)
         return;
-    const int margin = juce::jmin (bounds.getWidth() / 6, 6);
     g.setFont (font);
     g.setColour (juce::Colours::white.withAlpha (enabled ? 1.0f : 0.42f));
-    g.drawFittedText (text, bounds.reduced (margin, 0), juce::Justification::centred, 2, 1.0f);
+    // A label a little too wide for its button ("Waveform" in 74 pixels with
+    // some system fonts) is narrowed slightly rather than cut to "Wavefo...".
+    g.drawFittedText (text, labelArea (bounds), juce::Justification::centred, 2, neonLabelMinimumHorizontalScale);
+}
+
+bool neonLabelFits (juce::Rectangle<int> bounds, const juce::String& text, const juce::Font& font)
+{
+    return juce::GlyphArrangement::getStringWidth (font, text) * neonLabelMinimumHorizontalScale
+           <= (float) labelArea (bounds).getWidth();
 }
 
 float neonToggleFontHeight (float height)

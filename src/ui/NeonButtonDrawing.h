@@ -32,10 +32,14 @@ void drawNeonButtonBackground (juce::Graphics& g, juce::Rectangle<float> bounds,
 // A button without text (a colour swatch): filled with its own colour, white rim.
 void drawSwatchButtonBackground (juce::Graphics& g, juce::Rectangle<float> bounds, const NeonButtonState& state);
 
-// White label centred in the button, up to two lines, never squeezed sideways;
+// White label centred in the button, up to two lines, narrowed to no less
+// than neonLabelMinimumHorizontalScale of its width before it would be cut;
 // nothing when the button is too small to have a body.
 void drawNeonButtonText (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& text,
                          const juce::Font& font, bool enabled);
+inline constexpr float neonLabelMinimumHorizontalScale = 0.8f;
+// Whether drawNeonButtonText shows the whole one-line label in these bounds.
+bool neonLabelFits (juce::Rectangle<int> bounds, const juce::String& text, const juce::Font& font);
 
 // The tick box's side for a toggle of the given height, and the font height of its label.
 float neonToggleBoxSize (float height);

@@ -2,6 +2,7 @@
 // label and Clear button from the timer, the banner's life, the keyboard
 // through the editor with each preset, the transport bar's loop refusals, the
 // compact menu's items and what they do, and a full paint.
+#include "ui/NeonButtonDrawing.h"
 #include "EditorPromptsTestSupport.h"
 
 #include "ui/ThemeAssets.h"
@@ -314,6 +315,36 @@ TEST_F (EditorMain, RightPanelsDriveTheEngineTheDocumentAndTheTheme)
     // The timer hands the speed and the offset back to the panels.
     tick();
     EXPECT_EQ (processor->getPresentation().selectedView, "player");
+}
+
+TEST_F (EditorMain, EveryButtonLabelIsShownWhole)
+{
+    // Cut labels ("Wavefo...") at the default size, in the waveform view and in
+    // the stems view, where the stem buttons show.
+    loadSong();
+    int checked = 0;
+    for (const bool stemsView : { false, true })
+    {
+        editor->getTimeline().setShowStemsView (stemsView);
+        editor->resized();
+        std::vector<juce::Component*> pending { editor.get() };
+        while (! pending.empty())
+        {
+            auto* c = pending.back();
+            pending.pop_back();
+            for (auto* child : c->getChildren())
+                if (child->isVisible())
+                    pending.push_back (child);
+            auto* b = dynamic_cast<juce::TextButton*> (c);
+            if (b == nullptr || b->getWidth() <= 2 || b->getButtonText().isEmpty())
+                continue;
+            ++checked;
+            const auto font = b->getLookAndFeel().getTextButtonFont (*b, b->getHeight());
+            EXPECT_TRUE (neonLabelFits (b->getLocalBounds(), b->getButtonText(), font))
+                << b->getButtonText() << " in " << b->getWidth() << " px";
+        }
+    }
+    EXPECT_GT (checked, 20);   // the walk reached the header, the transport, the panels and the timeline
 }
 
 TEST_F (EditorMain, WhilePausedThePanelAndTheRingShowTheSpeedAskedFor)
