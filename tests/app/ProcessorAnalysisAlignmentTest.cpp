@@ -48,13 +48,16 @@ class ProcessorAlignmentOnStem : public ProcessorAlignment, public ::testing::Wi
 TEST_P (ProcessorAlignmentOnStem, UntimedLyricsAreAlignedOnTheVocalStemAndMappedToTheSongAxis)
 {
     const auto& c = GetParam();
+    chords->steps = { chordsAtOnce ({ "C" }) };
     makeProcessor();
     processor->setAutoLyricsEnabled (false);
     load (songWithLyrics ("with-stem.wav"));
     ASSERT_EQ (lines().size(), 4u);
     EXPECT_FALSE (anyTimed (lines()));
     // The song's chords move the document's revision: let them land first.
-    ASSERT_TRUE (pumpUntil ([this] { return processor->getAnalysisManager().getChordProgress().state == AnalysisState::Ready; }));
+    // The job reads Ready a moment before its result reaches the message
+    // thread, so the test waits for the chord itself.
+    ASSERT_TRUE (pumpUntil ([this] { return ! document().getState().chords.empty(); }));
     drainMessages();
 
     loadStem (0, song ("Lead Vocal.wav", c.stemRate));

@@ -27,6 +27,10 @@ protected:
 TEST_F (ProcessorTranscription, ASongWithoutLyricsIsTranscribedCachedAndLaterServedFromTheCache)
 {
     script->then (returns ({ autoLine ("first words", 1000), autoLine ("second words", 30000) }));
+    // The song's chords wait until the lyrics are checked: landing in the same
+    // moment they would move the document's revision past the lyrics'.
+    auto chordsHeld = std::make_shared<Door>();
+    chords->steps = { chordsAfter (chordsHeld, { "Am" }) };
     makeProcessor();
     const auto file = song ("plain.wav");
     load (file);
@@ -34,13 +38,8 @@ TEST_F (ProcessorTranscription, ASongWithoutLyricsIsTranscribedCachedAndLaterSer
     const auto record = processor->getEngine().getSong();
     EXPECT_EQ (status(), "partial");
     EXPECT_EQ (processor->getAnalysisManager().getProgress().token, processor->getSongGeneration());
-    // The revision right when the lines arrived: the song's chords may land
-    // after them and move the document's revision again.
-    uint64_t revisionWithLines = 0;
-    ASSERT_TRUE (pumpUntil ([&] {
-        revisionWithLines = document().getRevision();
-        return lines().size() == 2;
-    }));
+    ASSERT_TRUE (pumpUntil ([&] { return lines().size() == 2; }));
+    const auto revisionWithLines = document().getRevision();
 
     const auto calls = script->calls();
     ASSERT_EQ (calls.size(), 1u);
@@ -57,6 +56,7 @@ TEST_F (ProcessorTranscription, ASongWithoutLyricsIsTranscribedCachedAndLaterSer
     EXPECT_EQ (lines()[1].startSample, 30000);
     EXPECT_EQ (textsOf (cachedLyrics (analysis.cacheKey)), textsOf (lines()));
     EXPECT_FALSE (processor->hasUnsavedUserEditsFlag());
+    chordsHeld->open();
 
     // Another song (its transcription finds nothing), then the first again:
     // its lyrics come from the cache, in place when the load returns.
