@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Proves the Debian package on a fresh Debian 12: installs it with apt into a
 # clean minimal bookworm root, starts the installed program on an Xvfb screen
-# and checks that its window appears and stays up, runs the installed
+# with a song to open and checks that its window appears, opens the song with
+# its lyrics and stays up, runs the installed
 # tunewright-cli on a WAV file, and removes the package again.
 #
 # Needs root (debootstrap, chroot, mounts) and Debian's archive. Slow on its
@@ -188,10 +189,16 @@ for _ in $(seq 1 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 [ -s "$display_file" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 display=":$(head -n1 "$display_file")"
 
+# Opened as a file manager's "Open with" would: a FLAC song with timed lyrics
+# beside it, so decoding, the lyrics and the autosave run on the installed
+# libraries too.
 home_dir=/tmp/home
-mkdir -p "$root$home_dir"
+mkdir -p "$root$home_dir/Music"
+song="$home_dir/Music/Practice Song.flac"
+sox -n -r 44100 -c 2 -b 16 "$root$song" synth 20 sine 220 sine 330 vol 0.4
+printf '%s\n' "[00:01.00]Installed and singing" "[00:05.00]Second line" > "$root$home_dir/Music/Practice Song.lrc"
 chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$home_dir" DISPLAY="$display" \
-  TUNEWRIGHT_AUDIO_DEVICE=silent tunewright > "$work/app.log" 2>&1 &
+  TUNEWRIGHT_AUDIO_DEVICE=silent tunewright "$song" > "$work/app.log" 2>&1 &
 app_pid=$!
 log "started the installed tunewright (pid $app_pid) on display $display"
 
@@ -204,6 +211,12 @@ for _ in $(seq 1 120); do
 done
 [ -n "$window" ] || { cat "$work/app.log" >&2; fail "no window titled \"Tunewright\" within 60 s."; }
 log "window \"Tunewright\" is up (id $window)"
+
+autosave="$root$home_dir/.config/Corvantis/Tunewright/autosave.cvtsong"
+for _ in $(seq 1 120); do grep -qF "Installed and singing" "$autosave" 2>/dev/null && break; sleep 0.25; done
+grep -qF "Practice Song.flac" "$autosave" 2>/dev/null && grep -qF "Installed and singing" "$autosave" \
+  || { cat "$work/app.log" >&2; fail "the song named on the command line did not open with its lyrics."; }
+log "the song named on the command line opened with its lyrics"
 
 # Up means up for a while: no crash in the first seconds of drawing and timers.
 sleep 5
