@@ -1,6 +1,8 @@
 // adaptLines; see LyricAdaptation.h.
 #include "presentation/LyricAdaptation.h"
 
+#include <cmath>
+
 namespace cvt::tunewright::lyrics
 {
 namespace
@@ -37,9 +39,38 @@ void addTimedWords (const LyricLine& line, int32_t phrase, std::vector<Word>& ou
     }
 }
 
-// Lines without word records are shown word by word all the same, untimed.
+// A line timed only as a whole (the common LRC file) has its words spread over
+// the line by their length, marked uncertain: left untimed, the views would
+// say the lyrics are not timed and light nothing, though the line's time is
+// known.
+void spreadOverTheLine (const LyricLine& line, std::vector<Word>& out, size_t first)
+{
+    if (! line.startSample || ! line.endSample || *line.startSample >= *line.endSample || first >= out.size())
+        return;
+    int64_t total = 0;
+    for (size_t i = first; i < out.size(); ++i)
+        total += out[i].text.length() + 1;
+    const auto start = *line.startSample;
+    const auto span = (double) (*line.endSample - start);
+    int64_t before = 0;
+    for (size_t i = first; i < out.size(); ++i)
+    {
+        const auto wordStart = start + (int64_t) std::llround (span * (double) before / (double) total);
+        before += out[i].text.length() + 1;
+        const auto wordEnd = i + 1 == out.size() ? *line.endSample
+                                                 : start + (int64_t) std::llround (span * (double) before / (double) total);
+        if (wordStart >= wordEnd)
+            continue;   // a line too short for all its words leaves this one untimed
+        out[i].start = wordStart;
+        out[i].end = wordEnd;
+        out[i].timingState = TimingState::Uncertain;
+    }
+}
+
+// Lines without word records are shown word by word all the same.
 void addTextTokens (const LyricLine& line, int32_t phrase, std::vector<Word>& out)
 {
+    const auto first = out.size();
     auto p = line.text.getCharPointer();
     int token = 0;
     while (! p.isEmpty())
@@ -57,6 +88,7 @@ void addTextTokens (const LyricLine& line, int32_t phrase, std::vector<Word>& ou
         word.phraseIndex = phrase;
         out.push_back (std::move (word));
     }
+    spreadOverTheLine (line, out, first);
 }
 } // namespace
 

@@ -77,23 +77,35 @@ int indexOf (const LyricTimeline& timeline, const char* text)
 }
 
 //==============================================================================
-TEST (LyricAdaptation, LineWithoutWordsBecomesUntimedTokens)
+TEST (LyricAdaptation, LineWithoutWordsBecomesTokensSpreadOverTheLineWhenItsTimeIsKnown)
 {
     LyricLine l;
     l.id = "line_7";
     l.text = "  hold\tme \n closer ";
     l.startSample = 100;
     l.endSample = 200;
+    auto untimed = l;
+    untimed.endSample.reset();   // the last line of a line-timed file
+
     const auto adapted = adaptLines ({ l });
+    const auto unknown = adaptLines ({ untimed });
     ASSERT_EQ (adapted.words.size(), 3u);
+    ASSERT_EQ (unknown.words.size(), 3u);
     const char* texts[] { "hold", "me", "closer" };
+    // By length, a space counted with each word: 5, 3 and 7 of 15 parts.
+    const int64_t starts[] { 100, 133, 153 }, ends[] { 133, 153, 200 };
     for (size_t k = 0; k < 3; ++k)
     {
         EXPECT_EQ (adapted.words[k].id, "line_7-w" + juce::String ((int) k));
         EXPECT_EQ (adapted.words[k].text, texts[k]);
-        EXPECT_EQ (adapted.words[k].timingState, TimingState::Untimed);
-        EXPECT_FALSE (adapted.words[k].start.has_value());
+        EXPECT_EQ (adapted.words[k].timingState, TimingState::Uncertain);
+        EXPECT_EQ (adapted.words[k].start, std::optional<int64_t> (starts[k])) << k;
+        EXPECT_EQ (adapted.words[k].end, std::optional<int64_t> (ends[k])) << k;
         EXPECT_EQ (adapted.words[k].phraseIndex, 0);
+
+        EXPECT_EQ (unknown.words[k].id, adapted.words[k].id);
+        EXPECT_EQ (unknown.words[k].timingState, TimingState::Untimed);
+        EXPECT_FALSE (unknown.words[k].start.has_value());
     }
     ASSERT_EQ (adapted.phrases.size(), 1u);
     EXPECT_EQ (adapted.phrases[0].id, "line_7");

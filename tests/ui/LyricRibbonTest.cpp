@@ -257,6 +257,25 @@ TEST_F (Ribbon, UntimedLyricsKeepTheFirstPhraseAtTheAnchor)
     EXPECT_NEAR (ribbon.wordBounds (0).getX(), 0.38f * 900.0f, 0.01f);
 }
 
+TEST_F (Ribbon, ALineTimedAsAWholeLightsItsWordsInAmberAcrossTheLine)
+{
+    // The common LRC file: lines with times, words without.
+    auto first = plainLine ("hold me closer");
+    first.startSample = at (1.0);
+    first.endSample = at (4.0);
+    auto second = plainLine ("tiny dancer");
+    second.startSample = at (4.0);
+    load ({ first, second });
+
+    showAt (3.5);   // late in the line: its last word
+    const auto box = ribbon.wordBounds (wordIndex ("closer"));
+    const auto image = paint();
+    EXPECT_TRUE (boxContains (image, box.toNearestInt().withHeight (30), ribbon.getTheme().accentAmber, 8));
+    const auto region = ribbon.getTimeline().regionAt (at (3.5));
+    EXPECT_EQ (region.kind, lyrics::RegionKind::InWord);
+    EXPECT_EQ (ribbon.statusText (region, at (3.5)), "");
+}
+
 //==============================================================================
 TEST_F (Ribbon, StatusTextSaysWhatHappensBetweenWords)
 {
