@@ -1,6 +1,7 @@
 #include "app/StandaloneApp.h"
 
 #include "app/CommandLineFiles.h"
+#include "app/OpenRequests.h"
 #include "app/PluginProcessor.h"
 #include "ui/PluginEditor.h"
 
@@ -24,6 +25,25 @@ TunewrightStandaloneApp::TunewrightStandaloneApp()
 
 void TunewrightStandaloneApp::initialise (const juce::String&)
 {
+    const auto files = filesFromCommandLine (getCommandLineParameterArray(), juce::File::getCurrentWorkingDirectory());
+    const auto requests = openrequests::defaultFolder();
+    instanceLock = std::make_unique<platform::SingleInstanceLock> (requests.getSiblingFile ("instance.lock"));
+    if (! instanceLock->isHeld())
+    {
+        // Another copy is running on these settings: it opens the files (or
+        // just comes to the front) and this start ends.
+        if (! openrequests::post (requests, files))
+        {
+            std::cerr << "Tunewright is already running, and could not be asked to open the files (the folder "
+                      << requests.getFullPathName() << " cannot be written).\n";
+            setApplicationReturnValue (1);
+        }
+        quit();
+        return;
+    }
+    // Requests left from before belonged to a copy that is gone.
+    openrequests::takeAll (requests);
+
     // Without a screen there is nothing to show; waiting for one would leave a
     // program running that nobody can see or quit.
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
@@ -53,18 +73,30 @@ void TunewrightStandaloneApp::initialise (const juce::String&)
 
     // Files given to the program ("Open with Tunewright") open once the window
     // is up, through the same questions a drop or a chooser would ask.
-    const auto files = filesFromCommandLine (getCommandLineParameterArray(),
-                                             juce::File::getCurrentWorkingDirectory());
     if (! files.isEmpty())
         juce::MessageManager::callAsync ([window = juce::WeakReference<TunewrightStandaloneWindow> (mainWindow.get()), files]
                                          {
                                              if (auto* w = window.get())
                                                  w->openFiles (files);
                                          });
+    startTimer (400);
+}
+
+void TunewrightStandaloneApp::timerCallback()
+{
+    if (mainWindow == nullptr)
+        return;
+    for (const auto& paths : openrequests::takeAll (openrequests::defaultFolder()))
+    {
+        mainWindow->toFront (true);
+        if (! paths.isEmpty())
+            mainWindow->openFiles (paths);
+    }
 }
 
 void TunewrightStandaloneApp::shutdown()
 {
+    stopTimer();
     mainWindow = nullptr;
     properties.saveIfNeeded();
 }

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <juce_audio_utils/juce_audio_utils.h>
+
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "app/StandaloneQuitFlow.h"
+#include "platform/SingleInstanceLock.h"
 
 namespace cvt::tunewright
 {
@@ -49,7 +51,10 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (TunewrightStandaloneWindow)
 };
 
-class TunewrightStandaloneApp final : public juce::JUCEApplication
+// One copy runs per settings folder: a second start hands its files to the
+// running copy (OpenRequests) and ends.
+class TunewrightStandaloneApp final : public juce::JUCEApplication,
+                                      private juce::Timer
 {
 public:
     TunewrightStandaloneApp();
@@ -64,7 +69,10 @@ public:
     void systemRequestedQuit() override;
 
 private:
+    void timerCallback() override;
+
     juce::ApplicationProperties properties;
+    std::unique_ptr<platform::SingleInstanceLock> instanceLock;
     std::unique_ptr<TunewrightStandaloneWindow> mainWindow;
 };
 
