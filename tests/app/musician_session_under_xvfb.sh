@@ -292,15 +292,7 @@ check_speed slow-1 slow-2 0.5 || exit 1
 # loop screenshot stays inside, and the playhead wraps back to A.
 lower=$(playhead_seconds "$shots/slow-2.png")
 upper=$(awk -v l="$lower" -v s0="$(when slow-2 2)" -v b="$(when loop-b 3)" 'BEGIN { printf "%.3f", l + 0.5 * (b - s0) + 0.3 }')
-prev=1000; wrapped=0
-for i in 1 2 3 4 5 6 7 8 9 10; do
-  p=$(playhead_seconds "$shots/loop-$i.png") || { echo "no playhead in loop-$i"; exit 1; }
-  echo "loop screenshot $i: playhead at $p s (allowed $lower ... $upper)"
-  awk -v p="$p" -v lo="$lower" -v hi="$upper" 'BEGIN { exit !(p >= lo - 0.1 && p <= hi) }' || { echo "the playhead left the loop"; exit 1; }
-  awk -v p="$p" -v q="$prev" 'BEGIN { exit !(p < q - 0.05) }' && [ "$prev" != 1000 ] && wrapped=1
-  prev=$p
-done
-[ "$wrapped" -eq 1 ] || { echo "the playhead never wrapped back to A"; exit 1; }
+check_loop_shots loop 10 "$lower" "$upper" || exit 1
 
 # The ribbon follows the playhead: while a word is being sung its cyan
 # underline sits in the middle of the lane, and the ribbon looks different

@@ -97,3 +97,17 @@ check_speed() {
       if (moved <= 0 || slowest > s * 1.15 + 0.1 / (b0 - a1) || fastest < s * 0.85 - 0.1 / (b0 - a1)) exit 1
     }' || { echo "the playhead did not move at speed $expected"; return 1; }
 }
+
+# Screenshots $1-1 ... $1-$2 taken while an A-B loop played: every playhead
+# lies between $3 and $4 seconds, and it wraps back at least once.
+check_loop_shots() {
+  local prefix=$1 count=$2 lower=$3 upper=$4 prev=1000 wrapped=0 i p
+  for i in $(seq 1 "$count"); do
+    p=$(playhead_seconds "$shots/$prefix-$i.png") || { echo "no playhead in $prefix-$i"; return 1; }
+    echo "$prefix screenshot $i: playhead at $p s (allowed $lower ... $upper)"
+    awk -v p="$p" -v lo="$lower" -v hi="$upper" 'BEGIN { exit !(p >= lo - 0.1 && p <= hi) }' || { echo "the playhead left the loop"; return 1; }
+    awk -v p="$p" -v q="$prev" 'BEGIN { exit !(p < q - 0.05) }' && [ "$prev" != 1000 ] && wrapped=1
+    prev=$p
+  done
+  [ "$wrapped" -eq 1 ] || { echo "the playhead never wrapped back to A"; return 1; }
+}
