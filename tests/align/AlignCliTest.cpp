@@ -93,7 +93,7 @@ TEST_F (AlignCliTest, PrintsWellFormedLinesAndWordsInsideTheSongAndWritesAnLrc)
             EXPECT_GT (end, start);
             EXPECT_LE (end, numSamples);
             EXPECT_GE (start, previousStart) << "words in order";
-            EXPECT_NEAR ((double) word["startSeconds"], (double) start / rate, 1.0e-5);
+            EXPECT_NEAR ((double) word["start"], (double) start / rate, 1.0e-5);
             const double score = word["score"];
             EXPECT_GE (score, 0.0);
             EXPECT_LE (score, 1.0);

@@ -5,25 +5,16 @@
 // Safari web archive.
 #include "platform/DocumentTextHtml.h"
 
+#include "DocumentTextTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace cvt::tunewright
 {
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
-std::vector<juce::String> nonEmptyLines (const juce::String& text)
-{
-    juce::StringArray lines;
-    lines.addLines (text);
-    lines.trim();
-    lines.removeEmptyStrings();
-    return { lines.begin(), lines.end() };
-}
+using test::utf8;
+using test::nonEmptyLines;
 
 TEST (DocumentTextHtml, LyricPageWithMarkupScriptsAndEntities)
 {

@@ -6,16 +6,15 @@
 #include "platform/DocumentTextOffice.h"
 #include "support/TestAudio.h"
 
+#include "DocumentTextTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace cvt::tunewright
 {
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+using test::utf8;
 
 class DocumentTextOffice : public ::testing::Test
 {

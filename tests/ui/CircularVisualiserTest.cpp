@@ -61,16 +61,6 @@ TransportSnapshot playingAt (double seconds)
     return s;
 }
 
-bool boxContains (const juce::Image& image, juce::Rectangle<int> box, juce::Colour colour, int tolerance)
-{
-    box = box.getIntersection (image.getBounds());
-    for (int y = box.getY(); y < box.getBottom(); ++y)
-        for (int x = box.getX(); x < box.getRight(); ++x)
-            if (test::coloursNear (image.getPixelAt (x, y), colour, tolerance))
-                return true;
-    return false;
-}
-
 class Visualiser : public ::testing::Test
 {
 protected:
@@ -252,17 +242,17 @@ TEST_F (Visualiser, ChordLabelsAreDrawnInTheirChordColours)
         const auto image = test::paintedComponent (visualiser);
         const auto current = ThemeAssets::chordColourForLabel (c.current, palette).interpolatedWith (juce::Colours::white, 0.25f);
         const auto next = ThemeAssets::chordColourForLabel (c.next, palette).interpolatedWith (juce::Colours::white, 0.4f);
-        EXPECT_TRUE (boxContains (image, currentBox, current, 3)) << c.seconds << " " << test::describe (current);
-        EXPECT_TRUE (boxContains (image, nextBox, next, 3)) << c.seconds << " " << test::describe (next);
-        EXPECT_FALSE (boxContains (image, currentBox, next, 3)) << c.seconds;
+        EXPECT_TRUE (test::boxContains (image, currentBox, current, 3)) << c.seconds << " " << test::describe (current);
+        EXPECT_TRUE (test::boxContains (image, nextBox, next, 3)) << c.seconds << " " << test::describe (next);
+        EXPECT_FALSE (test::boxContains (image, currentBox, next, 3)) << c.seconds;
     }
 
     // A chord that is not a note name takes the accent; "no chord" is muted.
     document.setChords ({ chord ("N.C.", 0.0, 2.0), chord ("H7", 2.0, 4.0) });
     push (playingAt (1.0));
     const auto image = test::paintedComponent (visualiser);
-    EXPECT_TRUE (boxContains (image, currentBox, palette.textMuted.interpolatedWith (juce::Colours::white, 0.25f), 3));
-    EXPECT_TRUE (boxContains (image, nextBox, palette.primaryAccent().interpolatedWith (juce::Colours::white, 0.4f), 3));
+    EXPECT_TRUE (test::boxContains (image, currentBox, palette.textMuted.interpolatedWith (juce::Colours::white, 0.25f), 3));
+    EXPECT_TRUE (test::boxContains (image, nextBox, palette.primaryAccent().interpolatedWith (juce::Colours::white, 0.4f), 3));
 }
 
 TEST_F (Visualiser, TheRingTurnsAndPulsesUnlessMotionIsReduced)

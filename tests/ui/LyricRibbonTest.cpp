@@ -72,16 +72,6 @@ TransportSnapshot pausedAt (double seconds, double publishedAtMs = 1000.0, uint6
 }
 
 // Brightest pixel of a row range inside a box: what was drawn there.
-bool boxContains (const juce::Image& image, juce::Rectangle<int> box, juce::Colour colour, int tolerance)
-{
-    box = box.getIntersection (image.getBounds());
-    for (int y = box.getY(); y < box.getBottom(); ++y)
-        for (int x = box.getX(); x < box.getRight(); ++x)
-            if (test::coloursNear (image.getPixelAt (x, y), colour, tolerance))
-                return true;
-    return false;
-}
-
 float brightestIn (const juce::Image& image, juce::Rectangle<int> box)
 {
     box = box.getIntersection (image.getBounds());
@@ -180,9 +170,9 @@ TEST_F (Ribbon, FillsTheSungWordUpToItsProgress)
         const auto highlight = palette.*(c.highlight);
         const int mid = (int) (box.getX() + 0.5f * box.getWidth());
         const auto lane = box.toNearestInt().withHeight (30);
-        EXPECT_TRUE (boxContains (image, lane.withRight (mid - 1), highlight, 8)) << (int) c.provenance;
-        EXPECT_FALSE (boxContains (image, lane.withLeft (mid + 2), highlight, 40)) << (int) c.provenance;
-        EXPECT_TRUE (boxContains (image, lane.withLeft (mid + 2), palette.textPrimary, 8)) << (int) c.provenance;
+        EXPECT_TRUE (test::boxContains (image, lane.withRight (mid - 1), highlight, 8)) << (int) c.provenance;
+        EXPECT_FALSE (test::boxContains (image, lane.withLeft (mid + 2), highlight, 40)) << (int) c.provenance;
+        EXPECT_TRUE (test::boxContains (image, lane.withLeft (mid + 2), palette.textPrimary, 8)) << (int) c.provenance;
         // The underline runs under the whole word at three quarters opacity.
         const auto bar = image.getPixelAt (mid + 10, 40 - 5);
         EXPECT_TRUE (test::coloursNear (bar, juce::Colours::black.interpolatedWith (highlight, 0.75f), 3))
@@ -200,10 +190,10 @@ TEST_F (Ribbon, DimsSungWordsAndMutesUntimedOnes)
     const auto lane = [&] (const char* text) { return ribbon.wordBounds (wordIndex (text)).toNearestInt().withHeight (40); };
 
     const auto dim = juce::Colours::black.interpolatedWith (palette.textSecondary, 0.5f);
-    EXPECT_TRUE (boxContains (image, lane ("sung"), dim, 6));
+    EXPECT_TRUE (test::boxContains (image, lane ("sung"), dim, 6));
     EXPECT_LT (brightestIn (image, lane ("sung")), palette.textSecondary.getBrightness() * 0.55f);
-    EXPECT_TRUE (boxContains (image, lane ("next"), palette.textPrimary, 6));
-    EXPECT_TRUE (boxContains (image, lane ("later"), palette.textMuted, 6));
+    EXPECT_TRUE (test::boxContains (image, lane ("next"), palette.textPrimary, 6));
+    EXPECT_TRUE (test::boxContains (image, lane ("later"), palette.textMuted, 6));
     EXPECT_LT (brightestIn (image, lane ("later")), palette.textMuted.getBrightness() + 0.02f);
 }
 
@@ -270,7 +260,7 @@ TEST_F (Ribbon, ALineTimedAsAWholeLightsItsWordsInAmberAcrossTheLine)
     showAt (3.5);   // late in the line: its last word
     const auto box = ribbon.wordBounds (wordIndex ("closer"));
     const auto image = paint();
-    EXPECT_TRUE (boxContains (image, box.toNearestInt().withHeight (30), ribbon.getTheme().accentAmber, 8));
+    EXPECT_TRUE (test::boxContains (image, box.toNearestInt().withHeight (30), ribbon.getTheme().accentAmber, 8));
     const auto region = ribbon.getTimeline().regionAt (at (3.5));
     EXPECT_EQ (region.kind, lyrics::RegionKind::InWord);
     EXPECT_EQ (ribbon.statusText (region, at (3.5)), "");
@@ -352,7 +342,7 @@ TEST_F (Ribbon, StatusLineIsDrawnUnderTheLane)
     const juce::Rectangle<int> statusBand { 0, 41, 900, 17 };
     showAt (5.0);
     const auto before = paint();
-    EXPECT_TRUE (boxContains (before, statusBand, ribbon.getTheme().textMuted, 20));
+    EXPECT_TRUE (test::boxContains (before, statusBand, ribbon.getTheme().textMuted, 20));
     showAt (10.5);
     EXPECT_TRUE (test::allPixelsAre (paint().getClippedImage (statusBand), juce::Colours::black));
 }

@@ -57,6 +57,17 @@ inline ::testing::AssertionResult coloursNear (juce::Colour actual, juce::Colour
     return ::testing::AssertionSuccess();
 }
 
+// Whether any pixel of the box (cut to the image) is within tolerance of colour.
+inline bool boxContains (const juce::Image& image, juce::Rectangle<int> box, juce::Colour colour, int tolerance)
+{
+    box = box.getIntersection (image.getBounds());
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            if (coloursNear (image.getPixelAt (x, y), colour, tolerance))
+                return true;
+    return false;
+}
+
 // Difference of two hues on the colour circle, 0...0.5.
 inline float hueDistance (float a, float b)
 {

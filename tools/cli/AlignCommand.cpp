@@ -5,6 +5,7 @@
 // JSON; --lrc also writes them as an LRC file with word tags. Progress goes to
 // stderr. For scripts, support and tests.
 #include "CliCommands.h"
+#include "LyricJson.h"
 
 #include "align/CtcLyricTranscriber.h"
 #include "audio/AudioFileLoader.h"
@@ -65,60 +66,14 @@ juce::File argumentFile (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-double seconds (int64_t samples, double sampleRate)
-{
-    return std::round ((double) samples / sampleRate * 1.0e6) / 1.0e6;
-}
-
-void setTimes (juce::DynamicObject& object, const std::optional<int64_t>& start, const std::optional<int64_t>& end,
-               double sampleRate)
-{
-    if (start)
-    {
-        object.setProperty ("startSample", (juce::int64) *start);
-        object.setProperty ("startSeconds", seconds (*start, sampleRate));
-    }
-    if (end)
-    {
-        object.setProperty ("endSample", (juce::int64) *end);
-        object.setProperty ("endSeconds", seconds (*end, sampleRate));
-    }
-}
-
 juce::String asJson (const AudioFileData& song, const TranscriptionResult& result)
 {
-    juce::Array<juce::var> lines;
-    for (const auto& line : result.lines)
-    {
-        auto* object = new juce::DynamicObject();
-        object->setProperty ("text", line.text);
-        setTimes (*object, line.startSample, line.endSample, song.sampleRate);
-        object->setProperty ("timingLevel", toText (line.timingLevel));
-        object->setProperty ("reviewState", toText (line.reviewState));
-        object->setProperty ("isInstrumental", line.isInstrumental);
-        if (line.sectionLabel.isNotEmpty())
-            object->setProperty ("sectionLabel", line.sectionLabel);
-
-        juce::Array<juce::var> words;
-        for (const auto& word : line.words)
-        {
-            auto* w = new juce::DynamicObject();
-            w->setProperty ("text", word.text);
-            setTimes (*w, word.startSample, word.endSample, song.sampleRate);
-            if (word.score)
-                w->setProperty ("score", std::round ((double) *word.score * 1.0e4) / 1.0e4);
-            words.add (juce::var (w));
-        }
-        object->setProperty ("words", words);
-        lines.add (juce::var (object));
-    }
-
     auto* object = new juce::DynamicObject();
     object->setProperty ("fileName", song.fileName);
     object->setProperty ("sampleRate", song.sampleRate);
     object->setProperty ("numSamples", (juce::int64) song.numSamples);
     object->setProperty ("modelId", result.modelId);
-    object->setProperty ("lines", lines);
+    object->setProperty ("lines", lyricLinesToJson (result.lines, song.sampleRate));
     return juce::JSON::toString (juce::var (object), juce::JSON::FormatOptions {}.withSpacing (juce::JSON::Spacing::multiLine));
 }
 

@@ -4,6 +4,7 @@
 // Pages, web page) as the program's lyric import does, printing one line of
 // text per lyric line. Reads and writes files exactly as the program does.
 #include "CliCommands.h"
+#include "LyricJson.h"
 
 #include "lyricio/LyricDocumentImporter.h"
 #include "lyricio/LyricFormats.h"
@@ -72,48 +73,6 @@ juce::File argumentFile (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-double seconds (int64_t samples, double sampleRate)
-{
-    return std::round (static_cast<double> (samples) / sampleRate * 1.0e6) / 1.0e6;
-}
-
-void setTime (juce::DynamicObject& object, const char* key, const std::optional<int64_t>& samples, double sampleRate)
-{
-    if (! samples)
-        return;
-    object.setProperty (juce::String (key) + "Sample", static_cast<juce::int64> (*samples));
-    object.setProperty (key, seconds (*samples, sampleRate));
-}
-
-juce::var wordToJson (const LyricWord& word, double sampleRate)
-{
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("text", word.text);
-    setTime (*object, "start", word.startSample, sampleRate);
-    setTime (*object, "end", word.endSample, sampleRate);
-    if (word.charStart && word.charEnd)
-    {
-        object->setProperty ("charStart", static_cast<juce::int64> (*word.charStart));
-        object->setProperty ("charEnd", static_cast<juce::int64> (*word.charEnd));
-    }
-    return object;
-}
-
-juce::var lineToJson (const LyricLine& line, double sampleRate)
-{
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("text", line.text);
-    setTime (*object, "start", line.startSample, sampleRate);
-    setTime (*object, "end", line.endSample, sampleRate);
-    object->setProperty ("timingLevel", toText (line.timingLevel));
-    object->setProperty ("isInstrumental", line.isInstrumental);
-    juce::Array<juce::var> words;
-    for (const auto& word : line.words)
-        words.add (wordToJson (word, sampleRate));
-    object->setProperty ("words", words);
-    return object;
-}
-
 int runShow (const LyricsArguments& args)
 {
     const auto file = argumentFile (args.positional[1]);
@@ -129,10 +88,7 @@ int runShow (const LyricsArguments& args)
     object->setProperty ("format", formatName (result.format));
     object->setProperty ("sampleRate", args.sampleRate);
     object->setProperty ("offsetSamples", static_cast<juce::int64> (result.offsetSamples));
-    juce::Array<juce::var> lines;
-    for (const auto& line : result.lines)
-        lines.add (lineToJson (line, args.sampleRate));
-    object->setProperty ("lines", lines);
+    object->setProperty ("lines", lyricLinesToJson (result.lines, args.sampleRate));
     printOut (juce::JSON::toString (juce::var (object), juce::JSON::FormatOptions {}.withMaxDecimalPlaces (6)));
     return exitOk;
 }

@@ -4,6 +4,7 @@
 // Prints the lines and their words with times as JSON; progress goes to
 // stderr. For scripts, support and tests.
 #include "CliCommands.h"
+#include "LyricJson.h"
 
 #include "analysis/WhisperCppTranscriber.h"
 #include "audio/AudioFileLoader.h"
@@ -83,51 +84,6 @@ juce::File argumentFile (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-double seconds (int64_t samples, double sampleRate)
-{
-    return std::round ((double) samples / sampleRate * 1.0e6) / 1.0e6;
-}
-
-void setTime (juce::DynamicObject& object, const char* key, const std::optional<int64_t>& samples, double sampleRate)
-{
-    if (! samples)
-        return;
-    object.setProperty (juce::String (key) + "Sample", (juce::int64) *samples);
-    object.setProperty (key, seconds (*samples, sampleRate));
-}
-
-juce::var wordToJson (const LyricWord& word, double sampleRate)
-{
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("text", word.text);
-    setTime (*object, "start", word.startSample, sampleRate);
-    setTime (*object, "end", word.endSample, sampleRate);
-    if (word.score)
-        object->setProperty ("score", (double) *word.score);
-    if (word.charStart && word.charEnd)
-    {
-        object->setProperty ("charStart", (juce::int64) *word.charStart);
-        object->setProperty ("charEnd", (juce::int64) *word.charEnd);
-    }
-    return object;
-}
-
-juce::var lineToJson (const LyricLine& line, double sampleRate)
-{
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("text", line.text);
-    setTime (*object, "start", line.startSample, sampleRate);
-    setTime (*object, "end", line.endSample, sampleRate);
-    object->setProperty ("timingLevel", toText (line.timingLevel));
-    object->setProperty ("provenance", toText (line.provenance));
-    object->setProperty ("reviewState", toText (line.reviewState));
-    juce::Array<juce::var> words;
-    for (const auto& word : line.words)
-        words.add (wordToJson (word, sampleRate));
-    object->setProperty ("words", words);
-    return object;
-}
-
 juce::String asJson (const AudioFileData& song, const TranscriptionResult& result)
 {
     auto* object = new juce::DynamicObject();
@@ -135,10 +91,7 @@ juce::String asJson (const AudioFileData& song, const TranscriptionResult& resul
     object->setProperty ("sampleRate", song.sampleRate);
     object->setProperty ("numSamples", (juce::int64) song.numSamples);
     object->setProperty ("modelId", result.modelId);
-    juce::Array<juce::var> lines;
-    for (const auto& line : result.lines)
-        lines.add (lineToJson (line, song.sampleRate));
-    object->setProperty ("lines", lines);
+    object->setProperty ("lines", lyricLinesToJson (result.lines, song.sampleRate));
     return juce::JSON::toString (juce::var (object), juce::JSON::FormatOptions {}.withMaxDecimalPlaces (6));
 }
 

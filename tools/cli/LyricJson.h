@@ -1,0 +1,19 @@
+// Lyric lines as the commands print them (lyrics show, transcribe, align):
+// text; times in seconds rounded to the microsecond, with the exact sample
+// beside them ("start" and "startSample"); timing level, provenance, review
+// state, the instrumental flag and the section label when there is one; and
+// the words with their times, score and character range.
+#pragma once
+
+#include "document/LyricLine.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace cvt::tunewright::cli
+{
+
+juce::Array<juce::var> lyricLinesToJson (const std::vector<LyricLine>& lines, double sampleRate);
+
+} // namespace cvt::tunewright::cli
