@@ -61,22 +61,6 @@ AlignArguments parseArguments (const juce::StringArray& args)
     return parsed;
 }
 
-juce::File argumentFile (const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
-
-juce::String asJson (const AudioFileData& song, const TranscriptionResult& result)
-{
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("fileName", song.fileName);
-    object->setProperty ("sampleRate", song.sampleRate);
-    object->setProperty ("numSamples", (juce::int64) song.numSamples);
-    object->setProperty ("modelId", result.modelId);
-    object->setProperty ("lines", lyricLinesToJson (result.lines, song.sampleRate));
-    return juce::JSON::toString (juce::var (object), juce::JSON::FormatOptions {}.withSpacing (juce::JSON::Spacing::multiLine));
-}
-
 // One stderr line whenever the stage or the whole percent changes.
 TranscriptionProgressCallback progressPrinter()
 {
@@ -154,7 +138,7 @@ int runAlign (const juce::StringArray& args)
             return exitInputError;
         }
     }
-    printOut (asJson (song, result));
+    printOut (juce::JSON::toString (transcriptionToJson (song, result), juce::JSON::FormatOptions {}.withSpacing (juce::JSON::Spacing::multiLine)));
     return exitOk;
 }
 

@@ -73,7 +73,7 @@ int runChords (const juce::StringArray& arguments)
         return exitUsage;
     }
 
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+    const juce::File file = argumentFile (args[0]);
     auto loaded = AudioFileLoader::loadFromFile (file);
     if (! loaded.ok)
     {

@@ -29,6 +29,9 @@ struct CommandRegistration
 
 const std::vector<Command>& registeredCommands();
 
+// A path from the command line, relative to the folder the command runs in.
+juce::File argumentFile (const juce::String& path);
+
 // Writes text and a newline to stdout / stderr.
 void printOut (const juce::String& text);
 void printError (const juce::String& text);

@@ -17,7 +17,7 @@ int runInfo (const juce::StringArray& args)
         return exitUsage;
     }
 
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+    const juce::File file = argumentFile (args[0]);
     auto loaded = AudioFileLoader::loadFromFile (file);
     if (! loaded.ok)
     {

@@ -66,4 +66,15 @@ juce::Array<juce::var> lyricLinesToJson (const std::vector<LyricLine>& lines, do
     return result;
 }
 
+juce::var transcriptionToJson (const AudioFileData& song, const TranscriptionResult& result)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("fileName", song.fileName);
+    object->setProperty ("sampleRate", song.sampleRate);
+    object->setProperty ("numSamples", (juce::int64) song.numSamples);
+    object->setProperty ("modelId", result.modelId);
+    object->setProperty ("lines", lyricLinesToJson (result.lines, song.sampleRate));
+    return object;
+}
+
 } // namespace cvt::tunewright::cli

@@ -5,6 +5,8 @@
 // the words with their times, score and character range.
 #pragma once
 
+#include "analysis/ILyricTranscriber.h"
+#include "audio/AudioFileData.h"
 #include "document/LyricLine.h"
 
 #include <juce_core/juce_core.h>
@@ -15,5 +17,9 @@ namespace cvt::tunewright::cli
 {
 
 juce::Array<juce::var> lyricLinesToJson (const std::vector<LyricLine>& lines, double sampleRate);
+
+// What transcribe and align print: the song (file name, rate, length), the
+// model and the lines.
+juce::var transcriptionToJson (const AudioFileData& song, const TranscriptionResult& result);
 
 } // namespace cvt::tunewright::cli

@@ -68,11 +68,6 @@ LyricsArguments parseArguments (const juce::StringArray& args)
     return parsed;
 }
 
-juce::File argumentFile (const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
-
 int runShow (const LyricsArguments& args)
 {
     const auto file = argumentFile (args.positional[1]);

@@ -30,7 +30,7 @@ bool applyDirectoryOption (juce::StringArray& args)
         return true;
     if (at + 1 >= args.size())
         return false;
-    ModelManager::setCustomModelsDirectory (juce::File::getCurrentWorkingDirectory().getChildFile (args[at + 1]));
+    ModelManager::setCustomModelsDirectory (argumentFile (args[at + 1]));
     args.removeRange (at, 2);
     return true;
 }

@@ -55,11 +55,6 @@ struct ArgumentProblem
     juce::String message;
 };
 
-juce::File fileArgument (const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
-
 double numberArgument (const juce::String& option, const juce::String& text)
 {
     const auto trimmed = text.trim();
@@ -109,7 +104,7 @@ RenderOptions parse (const juce::StringArray& args)
             if (! slotAndFile.containsChar ('='))
                 throw ArgumentProblem { exitInputError, "--stem needs SLOT=FILE, not \"" + slotAndFile + "\"." };
             options.stems.push_back ({ slotArgument (slotAndFile.upToFirstOccurrenceOf ("=", false, false)),
-                                       fileArgument (slotAndFile.fromFirstOccurrenceOf ("=", false, false)) });
+                                       argumentFile (slotAndFile.fromFirstOccurrenceOf ("=", false, false)) });
         }
         else if (arg == "--stems")
             options.playStems = true;
@@ -131,14 +126,14 @@ RenderOptions parse (const juce::StringArray& args)
             options.deviceRate = numberArgument (arg, value());
         else if (arg == "--out")
         {
-            options.out = fileArgument (value());
+            options.out = argumentFile (value());
             haveOut = true;
         }
         else if (arg.startsWith ("--") || haveSong)
             throw ArgumentProblem { exitUsage, "Unexpected argument \"" + arg + "\".\n" + usageText };
         else
         {
-            options.song = fileArgument (arg);
+            options.song = argumentFile (arg);
             haveSong = true;
         }
     }

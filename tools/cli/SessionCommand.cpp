@@ -85,7 +85,7 @@ int runSession (const juce::StringArray& args)
         return exitUsage;
     }
 
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+    const juce::File file = argumentFile (args[1]);
     SessionSnapshotData snapshot;
     bool recovered = false;
     juce::String message;

@@ -79,22 +79,6 @@ TranscribeArguments parseArguments (const juce::StringArray& args)
     return parsed;
 }
 
-juce::File argumentFile (const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
-
-juce::String asJson (const AudioFileData& song, const TranscriptionResult& result)
-{
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("fileName", song.fileName);
-    object->setProperty ("sampleRate", song.sampleRate);
-    object->setProperty ("numSamples", (juce::int64) song.numSamples);
-    object->setProperty ("modelId", result.modelId);
-    object->setProperty ("lines", lyricLinesToJson (result.lines, song.sampleRate));
-    return juce::JSON::toString (juce::var (object), juce::JSON::FormatOptions {}.withMaxDecimalPlaces (6));
-}
-
 void printProgress (float fraction, const juce::String& message)
 {
     printError ("[" + juce::String (juce::roundToInt (fraction * 100.0f)).paddedLeft (' ', 3) + "%] " + message);
@@ -148,7 +132,7 @@ int runTranscribe (const juce::StringArray& arguments)
         printError (result.error);
         return exitInputError;
     }
-    printOut (asJson (song, result));
+    printOut (juce::JSON::toString (transcriptionToJson (song, result), juce::JSON::FormatOptions {}.withMaxDecimalPlaces (6)));
     return exitOk;
 }
 

@@ -15,6 +15,11 @@ void printOut (const juce::String& text)
     std::cout.flush();
 }
 
+juce::File argumentFile (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
 void printError (const juce::String& text)
 {
     std::cerr << text.toStdString() << '\n';
