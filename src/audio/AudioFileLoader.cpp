@@ -37,8 +37,14 @@ void fillMemoryOverview (AudioFileData& record)
 }
 } // namespace
 
-AudioLoadResult AudioFileLoader::loadFromFile (const juce::File& file)
+AudioLoadResult AudioFileLoader::loadFromFile (const juce::File& file, AudioLoadControl* control)
 {
+    const auto cancelled = [control] { return control != nullptr && control->cancelled.load(); };
+    const auto reached = [control] (float fraction) {
+        if (control != nullptr)
+            control->progress.store (fraction);
+    };
+
     if (! file.exists())
         return failure ("File does not exist: " + file.getFullPathName());
 
@@ -57,7 +63,11 @@ AudioLoadResult AudioFileLoader::loadFromFile (const juce::File& file)
     auto record = std::make_shared<AudioFileData>();
     record->path = file.getFullPathName();
     record->fileName = file.getFileName();
+    reached (0.05f);
     record->contentHash = juce::String (platform::sha256OfFile (file));
+    if (cancelled())
+        return failure (cancelledMessage);
+    reached (0.9f);
     record->sampleRate = reader->sampleRate;
     record->numChannels = channels;
     record->numSamples = reader->lengthInSamples;
@@ -68,6 +78,7 @@ AudioLoadResult AudioFileLoader::loadFromFile (const juce::File& file)
     if (record->numSamples > AudioFileData::pageLength)
         record->stream->loadPageIntoSlot (1, 1);
     record->stream->startThread (juce::Thread::Priority::normal);
+    reached (1.0f);
 
     AudioLoadResult result;
     result.ok = true;

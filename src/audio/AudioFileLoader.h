@@ -5,6 +5,8 @@
 
 #include "audio/AudioFileData.h"
 
+#include <atomic>
+
 namespace cvt::tunewright
 {
 
@@ -15,11 +17,22 @@ struct AudioLoadResult
     juce::String error;
 };
 
+// Lets the thread that asked for a load follow it and stop it while a worker
+// reads the file; the loader only reads cancelled and writes progress.
+struct AudioLoadControl
+{
+    std::atomic<bool> cancelled { false };
+    std::atomic<float> progress { 0.0f }; // 0..1 of the reading done
+};
+
 namespace AudioFileLoader
 {
+    inline const char* const cancelledMessage = "Loading was cancelled.";
+
     // Reads the whole file once for its SHA-256 and decodes the first page (and
-    // the second, for files longer than one page) before returning.
-    AudioLoadResult loadFromFile (const juce::File& file);
+    // the second, for files longer than one page) before returning. A cancelled
+    // load fails with cancelledMessage and leaves nothing running.
+    AudioLoadResult loadFromFile (const juce::File& file, AudioLoadControl* control = nullptr);
 
     // Either pointer may be null; non-finite samples become 0.
     AudioFileDataPtr createFromMemory (const float* left, const float* right, int64_t numSamples,
