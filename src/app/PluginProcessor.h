@@ -15,6 +15,7 @@
 
 #include "analysis/AnalysisManager.h"
 #include "app/AutosaveWriter.h"
+#include "app/MediaPreloader.h"
 #include "app/LyricAnalysisSource.h"
 #include "app/PendingRelinkState.h"
 #include "audio/PracticeEngine.h"
@@ -119,6 +120,13 @@ public:
     // Stems
     bool loadStemFile (int slot, const juce::File& file, juce::String& error);
     bool loadStemFiles (const juce::Array<juce::File>& files, juce::String& error, int* outCount = nullptr);
+    // The audio files loadStemFiles would read for these files and folders.
+    static juce::Array<juce::File> stemFilesToImport (const juce::Array<juce::File>& filesAndFolders);
+
+    // Reads audio ahead of the loads above, off the message thread (MediaPreloader.h).
+    MediaPreloader& getMediaPreloader() noexcept { return mediaPreloader; }
+    // The song and stems a session file names that are there to be read.
+    static juce::Array<juce::File> audioFilesNamedBy (const juce::File& sessionFile);
     bool needsStemTimeline() const;
 
     //==========================================================================
@@ -252,6 +260,18 @@ public:
     bool recoverFromAutosave (juce::String& error);
     bool wasStartupRecoveryOffered() const noexcept { return startupRecoveryOffered; }
 
+    // Until the start-up question about the autosave is answered, nothing may
+    // write over the autosave or its backup: a file opened meanwhile (from the
+    // command line, or handed over by a second start) would otherwise replace
+    // the crash's session within one debounce. While held, changes stay due
+    // and are written once the hold is released.
+    void holdAutosaveForStartupRecovery();
+    void releaseAutosaveHold();
+    bool isAutosaveHeldForStartupRecovery() const noexcept { return autosaveHeld.load(); }
+    // The two answers to the start-up question; both release the hold.
+    bool acceptStartupRecovery (juce::String& message);
+    void declineStartupRecovery();
+
     void setAutosaveDebounceMs (int ms);  // at least 10
     int getAutosaveDebounceMs() const noexcept { return autosaveDebounceMs; }
     void setAutosaveFileForTests (const juce::File& file);
@@ -384,6 +404,7 @@ private:
     std::atomic<uint64_t> autosaveWriteCount { 0 };
     std::optional<SessionSnapshotData> cleanBaseline;
     std::atomic<bool> suppressDirty { false };
+    std::atomic<bool> autosaveHeld { false };
 
     // What startup recovery weighs (setStateInformation sets the host flags).
     bool startupRecoveryOffered = false;
@@ -396,6 +417,7 @@ private:
 
     // Last, so that it stops before the counters its completions raise go away.
     AutosaveWriter autosaveWriter;
+    MediaPreloader mediaPreloader;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TunewrightAudioProcessor)
 };

@@ -64,6 +64,8 @@ void TunewrightAudioProcessor::timerCallback()
         startTimer (std::max (1, (int) std::ceil (autosaveDebounceMs - sinceLastChange)));
         return;
     }
+    if (autosaveHeld.load())
+        return;  // releasing the hold starts the timer again
     const std::scoped_lock hold (autosaveLock);
     const auto revision = dirtyRevision.load();
     if (savedRevision.load() >= revision)
@@ -82,6 +84,8 @@ void TunewrightAudioProcessor::onBackgroundAutosaveDone (bool)
 
 bool TunewrightAudioProcessor::flushAutosaveIfNeeded (juce::String* error)
 {
+    if (autosaveHeld.load())
+        return false;
     const std::scoped_lock hold (autosaveLock);
     const auto revision = dirtyRevision.load();
     if (savedRevision.load() >= revision)
@@ -102,7 +106,8 @@ bool TunewrightAudioProcessor::flushAutosaveIfNeeded (juce::String* error)
 
 bool TunewrightAudioProcessor::preserveRecoverySnapshotNow (juce::String& error)
 {
-    if (! hasLoadedSessionContent())
+    // While held, the autosave on disk is the very recovery to preserve.
+    if (! hasLoadedSessionContent() || autosaveHeld.load())
         return true;
     ++dirtyRevision;
     return flushAutosaveIfNeeded (&error);
@@ -115,6 +120,8 @@ void TunewrightAudioProcessor::discardAutosave()
 
 void TunewrightAudioProcessor::discardAutosaveUpTo (uint64_t revision)
 {
+    if (autosaveHeld.load())
+        return;  // only the answer to the start-up question may discard it
     stopTimer();
     {
         const std::scoped_lock hold (autosaveLock);
@@ -227,16 +234,43 @@ bool TunewrightAudioProcessor::runStartupRecoveryFlow (std::function<void (bool 
                                if (accept)
                                {
                                    juce::String error;
-                                   const bool ok = recoverFromAutosave (error);
+                                   const bool ok = acceptStartupRecovery (error);
                                    if (onDone)
                                        onDone (ok, ok && error.isEmpty() ? juce::String ("Recovered previous unsaved session.") : error);
                                    return;
                                }
-                               discardAutosaveAndClearUserEdits();
+                               declineStartupRecovery();
                                if (onDone)
                                    onDone (false, "Discarded previous autosave recovery.");
                            });
     return true;
+}
+
+void TunewrightAudioProcessor::holdAutosaveForStartupRecovery()
+{
+    autosaveHeld = true;
+}
+
+void TunewrightAudioProcessor::releaseAutosaveHold()
+{
+    if (! autosaveHeld.exchange (false))
+        return;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        startAutosaveTimerIfDirty (autosaveDebounceMs);
+}
+
+bool TunewrightAudioProcessor::acceptStartupRecovery (juce::String& message)
+{
+    // Restored while still held, so that what is restored is what the crash left.
+    const bool ok = recoverFromAutosave (message);
+    releaseAutosaveHold();
+    return ok;
+}
+
+void TunewrightAudioProcessor::declineStartupRecovery()
+{
+    releaseAutosaveHold();
+    discardAutosaveAndClearUserEdits();
 }
 
 bool TunewrightAudioProcessor::recoverFromAutosave (juce::String& error)

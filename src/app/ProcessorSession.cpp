@@ -33,7 +33,7 @@ juce::String fileNameWithoutExtensionOfPath (const juce::String& path)
     return name.containsChar ('.') ? name.upToLastOccurrenceOf (".", false, false) : name;
 }
 
-AudioLoadResult loadAudioAt (const juce::String& path)
+AudioLoadResult loadAudioAt (MediaPreloader& preloader, const juce::String& path)
 {
     const auto file = fileFromPath (path);
     if (file == juce::File())
@@ -42,7 +42,7 @@ AudioLoadResult loadAudioAt (const juce::String& path)
         missing.error = "Audio file not found: " + path;
         return missing;
     }
-    return AudioFileLoader::loadFromFile (file);
+    return preloader.takeOrLoad (file);
 }
 
 // The recording the session names: every identity value it recorded must match.
@@ -214,7 +214,7 @@ void TunewrightAudioProcessor::applySessionSnapshot (const SessionSnapshotData& 
     }
     else
     {
-        auto loaded = loadAudioAt (songPath);
+        auto loaded = loadAudioAt (mediaPreloader, songPath);
         if (loaded.ok && isSameRecording (snapshot, *loaded.data))
         {
             song = loaded.data;
@@ -252,7 +252,7 @@ void TunewrightAudioProcessor::applySessionSnapshot (const SessionSnapshotData& 
         AudioFileDataPtr audio;
         if (stemPaths[slot].isNotEmpty())
         {
-            auto loaded = loadAudioAt (stemPaths[slot]);
+            auto loaded = loadAudioAt (mediaPreloader, stemPaths[slot]);
             if (loaded.ok && (stem.contentHash.isEmpty() || stem.contentHash == loaded.data->contentHash))
                 audio = loaded.data;
         }
@@ -339,8 +339,30 @@ bool TunewrightAudioProcessor::saveToLastSessionFile (float accentHue, float bri
     return saveSessionFile (currentSessionFile, accentHue, brightness, error);
 }
 
+juce::Array<juce::File> TunewrightAudioProcessor::audioFilesNamedBy (const juce::File& sessionFile)
+{
+    SessionSnapshotData snapshot;
+    bool usedBackup = false;
+    juce::String ignored;
+    juce::Array<juce::File> files;
+    if (! SessionSerializer::loadFromFileWithRecovery (sessionFile, snapshot, usedBackup, ignored))
+        return files;
+    auto add = [&files] (const juce::String& path)
+    {
+        const auto file = fileFromPath (path);
+        if (file != juce::File() && file.existsAsFile())
+            files.addIfNotAlreadyThere (file);
+    };
+    add (snapshot.songPath);
+    for (size_t slot = 0; slot < sessionStemSlotCount; ++slot)
+        add (snapshot.stems[slot].path.isNotEmpty() ? snapshot.stems[slot].path : snapshot.stemPaths[slot]);
+    return files;
+}
+
 bool TunewrightAudioProcessor::writeRecoverySnapshot (juce::String& error, const char* fallbackMessage)
 {
+    if (autosaveHeld.load())
+        return true;  // the autosave on disk is the recovery being kept
     ++dirtyRevision;
     juce::String flushError;
     if (flushAutosaveIfNeeded (&flushError))

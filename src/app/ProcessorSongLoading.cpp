@@ -8,7 +8,7 @@ namespace cvt::tunewright
 
 bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::String& error, bool preserveRecovery)
 {
-    auto loaded = AudioFileLoader::loadFromFile (file);
+    auto loaded = mediaPreloader.takeOrLoad (file);
     if (! loaded.ok)
     {
         error = loaded.error;
@@ -43,12 +43,14 @@ bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::Strin
     engine.setSong (loaded.data, PracticeEngine::StemPolicy::clearStems);
 
     importSideCarLyrics (file);
+    // Chords found in the analysis cache arrive here, as part of the load; a
+    // freshly loaded song is no unsaved change.
+    startChordAnalysis();
 
     suppressDirty = false;
     hasUnsavedUserEdits = false;
     savedRevision = dirtyRevision.load();
 
-    startChordAnalysis();
     if (autoLyricsEnabled)
     {
         if (document.getState().lines.empty())
@@ -63,7 +65,7 @@ bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::Strin
 
 int32_t TunewrightAudioProcessor::relinkSongFileChecked (const juce::File& file, juce::String& error)
 {
-    auto loaded = AudioFileLoader::loadFromFile (file);
+    auto loaded = mediaPreloader.takeOrLoad (file);
     if (! loaded.ok)
     {
         error = loaded.error;

@@ -104,7 +104,7 @@ bool TunewrightAudioProcessor::loadStemFile (int slot, const juce::File& file, j
         return false;
     }
 
-    auto loaded = AudioFileLoader::loadFromFile (file);
+    auto loaded = mediaPreloader.takeOrLoad (file);
     if (! loaded.ok)
     {
         error = loaded.error;
@@ -124,14 +124,10 @@ bool TunewrightAudioProcessor::loadStemFile (int slot, const juce::File& file, j
     return true;
 }
 
-bool TunewrightAudioProcessor::loadStemFiles (const juce::Array<juce::File>& files, juce::String& error, int* outCount)
+juce::Array<juce::File> TunewrightAudioProcessor::stemFilesToImport (const juce::Array<juce::File>& filesAndFolders)
 {
-    error.clear();
-    if (outCount != nullptr)
-        *outCount = 0;
-
     juce::Array<juce::File> candidates;
-    for (const auto& entry : files)
+    for (const auto& entry : filesAndFolders)
     {
         if (entry.isDirectory())
         {
@@ -146,6 +142,16 @@ bool TunewrightAudioProcessor::loadStemFiles (const juce::Array<juce::File>& fil
             candidates.add (entry);
         }
     }
+    return candidates;
+}
+
+bool TunewrightAudioProcessor::loadStemFiles (const juce::Array<juce::File>& files, juce::String& error, int* outCount)
+{
+    error.clear();
+    if (outCount != nullptr)
+        *outCount = 0;
+
+    const auto candidates = stemFilesToImport (files);
     if (candidates.isEmpty())
     {
         error = "No supported stem audio files (.wav, .aif, .flac, .mp3, .m4a, .aac) were found.";
@@ -164,7 +170,7 @@ bool TunewrightAudioProcessor::loadStemFiles (const juce::Array<juce::File>& fil
     {
         if (loaded.size() >= (size_t) stemSlotCount)
             break;
-        auto result = AudioFileLoader::loadFromFile (file);
+        auto result = mediaPreloader.takeOrLoad (file);
         if (result.ok)
             loaded.push_back ({ file, result.data, -1 });
         else if (firstError.isEmpty())

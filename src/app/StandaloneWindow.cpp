@@ -57,6 +57,11 @@ TunewrightStandaloneWindow::TunewrightStandaloneWindow (const juce::String& titl
     if (platform::silentOutputRequested())
         platform::selectSilentOutputDevice (getDeviceManager());
 
+    // A previous run's autosave stays as it is until the window has asked
+    // whether to recover it; files given on the command line wait for that.
+    if (auto* processor = getTunewrightProcessor(); processor != nullptr && processor->hasRecoverableAutosave())
+        processor->holdAutosaveForStartupRecovery();
+
     if (auto* processor = getTunewrightProcessor())
         processor->setAudioDeviceConfigApplier ([weak] (const juce::String& xml)
                                                 {

@@ -33,11 +33,17 @@ void TunewrightAudioProcessorEditor::openLoadSongChooser()
 void TunewrightAudioProcessorEditor::loadSongAfterGuard (const juce::File& file, bool editsResolved,
                                                          const juce::String& successPrefix)
 {
-    juce::String error;
-    if (processor.loadSongFile (file, error, ! editsResolved))
-        showStatusBanner (successPrefix + file.getFileName(), false);
-    else
-        showStatusBanner (error, true);
+    SafeEditor safe (this);
+    readAudioAhead ({ file }, [safe, file, editsResolved, successPrefix]
+    {
+        if (safe == nullptr)
+            return;
+        juce::String error;
+        if (safe->processor.loadSongFile (file, error, ! editsResolved))
+            safe->showStatusBanner (successPrefix + file.getFileName(), false);
+        else
+            safe->showStatusBanner (error, true);
+    });
 }
 
 void TunewrightAudioProcessorEditor::handleSelectedAudioFile (const juce::File& file)
@@ -48,35 +54,11 @@ void TunewrightAudioProcessorEditor::handleSelectedAudioFile (const juce::File& 
     SafeEditor safe (this);
     if (processor.getRelinkMessage().isNotEmpty())
     {
-        juce::String error;
-        const auto result = processor.relinkSongFileChecked (file, error);
-        if (result == TunewrightAudioProcessor::relinked)
+        readAudioAhead ({ file }, [safe, file]
         {
-            showStatusBanner ("Relinked: " + file.getFileName(), false);
-            return;
-        }
-        if (result == TunewrightAudioProcessor::couldNotLoad)
-        {
-            showStatusBanner (error, true);
-            return;
-        }
-        if (! dialogs.showMessageBox)
-            return;
-        dialogs.showMessageBox (juce::MessageBoxOptions::makeOptionsOkCancel (
-                                    juce::MessageBoxIconType::WarningIcon, "Different Audio Recording Detected",
-                                    error + "\n\nKeep session metadata as-is, or treat this file as a new song "
-                                            "(clearing timed lyrics & chords)?",
-                                    "Treat as New Song", "Keep Metadata", this),
-                                [safe, file] (int answer)
-                                {
-                                    if (safe == nullptr || answer != firstButton)
-                                        return;
-                                    safe->confirmBeforeSessionReplacementWithPolicy ([safe, file] (bool editsResolved)
-                                    {
-                                        if (safe != nullptr)
-                                            safe->loadSongAfterGuard (file, editsResolved, "Loaded as new song: ");
-                                    });
-                                });
+            if (safe != nullptr)
+                safe->relinkOrOfferNewSong (file);
+        });
         return;
     }
 
@@ -85,6 +67,40 @@ void TunewrightAudioProcessorEditor::handleSelectedAudioFile (const juce::File& 
         if (safe != nullptr)
             safe->loadSongAfterGuard (file, editsResolved, "Loaded: ");
     });
+}
+
+void TunewrightAudioProcessorEditor::relinkOrOfferNewSong (const juce::File& file)
+{
+    SafeEditor safe (this);
+    juce::String error;
+    const auto result = processor.relinkSongFileChecked (file, error);
+    if (result == TunewrightAudioProcessor::relinked)
+    {
+        showStatusBanner ("Relinked: " + file.getFileName(), false);
+        return;
+    }
+    if (result == TunewrightAudioProcessor::couldNotLoad)
+    {
+        showStatusBanner (error, true);
+        return;
+    }
+    if (! dialogs.showMessageBox)
+        return;
+    dialogs.showMessageBox (juce::MessageBoxOptions::makeOptionsOkCancel (
+                                juce::MessageBoxIconType::WarningIcon, "Different Audio Recording Detected",
+                                error + "\n\nKeep session metadata as-is, or treat this file as a new song "
+                                        "(clearing timed lyrics & chords)?",
+                                "Treat as New Song", "Keep Metadata", this),
+                            [safe, file] (int answer)
+                            {
+                                if (safe == nullptr || answer != firstButton)
+                                    return;
+                                safe->confirmBeforeSessionReplacementWithPolicy ([safe, file] (bool editsResolved)
+                                {
+                                    if (safe != nullptr)
+                                        safe->loadSongAfterGuard (file, editsResolved, "Loaded as new song: ");
+                                });
+                            });
 }
 
 void TunewrightAudioProcessorEditor::openSingleStemChooser (int slot)
@@ -96,17 +112,22 @@ void TunewrightAudioProcessorEditor::openSingleStemChooser (int slot)
                 {
                     if (safe == nullptr || files.isEmpty() || ! files.getFirst().existsAsFile())
                         return;
-                    auto& e = *safe;
                     const auto file = files.getFirst();
-                    juce::String error;
-                    if (! e.processor.loadStemFile (slot, file, error))
+                    safe->readAudioAhead ({ file }, [safe, slot, file]
                     {
-                        e.showStatusBanner (error, true);
-                        return;
-                    }
-                    e.timeline.setShowStemsView (true);
-                    e.syncPresentationToProcessor();
-                    e.showStatusBanner ("Loaded stem: " + file.getFileNameWithoutExtension() + " (click S to Solo)", false);
+                        if (safe == nullptr)
+                            return;
+                        auto& e = *safe;
+                        juce::String error;
+                        if (! e.processor.loadStemFile (slot, file, error))
+                        {
+                            e.showStatusBanner (error, true);
+                            return;
+                        }
+                        e.timeline.setShowStemsView (true);
+                        e.syncPresentationToProcessor();
+                        e.showStatusBanner ("Loaded stem: " + file.getFileNameWithoutExtension() + " (click S to Solo)", false);
+                    });
                 });
 }
 
@@ -126,6 +147,18 @@ void TunewrightAudioProcessorEditor::openImportAllStemsChooser()
 }
 
 void TunewrightAudioProcessorEditor::importMultipleStemFiles (const juce::Array<juce::File>& files)
+{
+    SafeEditor safe (this);
+    auto toRead = TunewrightAudioProcessor::stemFilesToImport (files);
+    toRead.removeRange (stemSlotCount, toRead.size());
+    readAudioAhead (toRead, [safe, files]
+    {
+        if (safe != nullptr)
+            safe->importReadStemFiles (files);
+    });
+}
+
+void TunewrightAudioProcessorEditor::importReadStemFiles (const juce::Array<juce::File>& files)
 {
     juce::String error;
     int count = 0;
@@ -202,21 +235,26 @@ void TunewrightAudioProcessorEditor::openSessionFile (const juce::File& file)
     {
         if (safe == nullptr)
             return;
-        auto& e = *safe;
-        juce::String message;
-        float hue = e.palette.hue, brightness = e.palette.brightness;
-        if (! e.processor.loadSessionFile (file, hue, brightness, message, ! editsResolved))
+        safe->readAudioAhead (TunewrightAudioProcessor::audioFilesNamedBy (file), [safe, file, editsResolved]
         {
-            e.showStatusBanner (message, true);
-            return;
-        }
-        e.palette.hue = hue;
-        e.palette.brightness = brightness;
-        e.applySettingsAndPresentationFromProcessor();
-        if (message.isNotEmpty())
-            e.showStatusBanner (message, true);
-        else
-            e.showStatusBanner ("Loaded session: " + file.getFileName(), false);
+            if (safe == nullptr)
+                return;
+            auto& ed = *safe;
+            juce::String message;
+            float hue = ed.palette.hue, brightness = ed.palette.brightness;
+            if (! ed.processor.loadSessionFile (file, hue, brightness, message, ! editsResolved))
+            {
+                ed.showStatusBanner (message, true);
+                return;
+            }
+            ed.palette.hue = hue;
+            ed.palette.brightness = brightness;
+            ed.applySettingsAndPresentationFromProcessor();
+            if (message.isNotEmpty())
+                ed.showStatusBanner (message, true);
+            else
+                ed.showStatusBanner ("Loaded session: " + file.getFileName(), false);
+        });
     });
 }
 

@@ -3,6 +3,8 @@
 #include "lyricio/LyricDocumentImporter.h"
 #include "ui/PluginEditor.h"
 
+#include <utility>
+
 namespace cvt::tunewright
 {
 
@@ -90,10 +92,62 @@ void TunewrightAudioProcessorEditor::filesDropped (const juce::StringArray& path
 
 void TunewrightAudioProcessorEditor::openFiles (const juce::StringArray& paths)
 {
+    // Files given at start-up or handed over wait for the answer about the
+    // previous session, then open through the usual questions.
+    if (processor.isAutosaveHeldForStartupRecovery())
+    {
+        filesAwaitingRecovery.addArray (paths);
+        return;
+    }
+    // Opening the song that is already open (double-clicked again, or given
+    // again after its session was recovered) keeps the session as it is.
+    const auto songPath = processor.getSongPath();
+    if (paths.size() == 1 && songPath.isNotEmpty() && juce::File::isAbsolutePath (paths[0])
+        && juce::File (paths[0]) == juce::File (songPath))
+    {
+        showStatusBanner (juce::File (songPath).getFileName() + " is already open.", false);
+        return;
+    }
     if (paths.size() == 1 && juce::File (paths[0]).hasFileExtension ("twsession"))
         openSessionFile (juce::File (paths[0]));
     else
         filesDropped (paths, 0, 0);
+}
+
+void TunewrightAudioProcessorEditor::readAudioAhead (const juce::Array<juce::File>& files, std::function<void()> then,
+                                                     std::function<void()> onCancelled)
+{
+    if (files.isEmpty())
+    {
+        then();
+        return;
+    }
+    juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
+    processor.getMediaPreloader().readAhead (files, [safe, then, onCancelled] (bool completed)
+    {
+        if (safe == nullptr)
+            return;
+        safe->loadingStrip.setVisible (false);
+        if (! completed)
+        {
+            safe->showStatusBanner (AudioFileLoader::cancelledMessage, false);
+            if (onCancelled)
+                onCancelled();
+            return;
+        }
+        then();
+        if (safe != nullptr)
+            safe->processor.getMediaPreloader().forgetUnused();
+    });
+    loadingStrip.show (files.getFirst().getFileName(), 0.0f);
+    loadingStrip.toFront (false);
+}
+
+void TunewrightAudioProcessorEditor::openFilesAwaitingRecovery()
+{
+    const auto waiting = std::exchange (filesAwaitingRecovery, {});
+    if (! waiting.isEmpty())
+        openFiles (waiting);
 }
 
 } // namespace cvt::tunewright

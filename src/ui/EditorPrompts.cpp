@@ -140,7 +140,11 @@ void TunewrightAudioProcessorEditor::requestClearCurrentSession()
 void TunewrightAudioProcessorEditor::offerStartupRecoveryIfNeeded()
 {
     if (! processor.shouldOfferStartupRecovery())
+    {
+        processor.releaseAutosaveHold();
+        openFilesAwaitingRecovery();
         return;
+    }
 
     SafeEditor safe (this);
     const bool handled = processor.runStartupRecoveryFlow ([safe] (bool applied, const juce::String& message)
@@ -151,14 +155,21 @@ void TunewrightAudioProcessorEditor::offerStartupRecoveryIfNeeded()
             safe->applySettingsAndPresentationFromProcessor();
         if (message.isNotEmpty())
             safe->showStatusBanner (message, ! applied && message.containsIgnoreCase ("failed"));
+        safe->openFilesAwaitingRecovery();
     });
     // Not handled by an installed prompt: the flow has marked the offer as
     // made, and the question is asked here.
     if (handled)
         return;
 
+    askAboutStartupRecovery();
+}
+
+void TunewrightAudioProcessorEditor::askAboutStartupRecovery()
+{
     if (! dialogs.showMessageBox)
         return;
+    SafeEditor safe (this);
     dialogs.showMessageBox (juce::MessageBoxOptions::makeOptionsOkCancel (
                                 juce::MessageBoxIconType::QuestionIcon, "Recover Previous Unsaved Session?",
                                 "An automatic recovery snapshot was found from a previous session. Would you like to "
@@ -169,22 +180,38 @@ void TunewrightAudioProcessorEditor::offerStartupRecoveryIfNeeded()
                                 if (safe == nullptr)
                                     return;
                                 auto& e = *safe;
-                                if (result == firstButton)
+                                if (result != firstButton)
                                 {
-                                    juce::String text;
-                                    if (e.processor.recoverFromAutosave (text))
-                                    {
-                                        e.applySettingsAndPresentationFromProcessor();
-                                        e.showStatusBanner (text.isNotEmpty() ? text : juce::String ("Recovered previous session."), false);
-                                    }
-                                    else
-                                    {
-                                        e.showStatusBanner (text, true);
-                                    }
+                                    e.processor.declineStartupRecovery();
+                                    e.showStatusBanner ("Discarded previous autosave recovery.", false);
+                                    e.openFilesAwaitingRecovery();
                                     return;
                                 }
-                                e.processor.discardAutosaveAndClearUserEdits();
-                                e.showStatusBanner ("Discarded previous autosave recovery.", false);
+                                // The session's audio is read first; a cancelled read
+                                // asks again, the autosave still held.
+                                e.readAudioAhead (
+                                    TunewrightAudioProcessor::audioFilesNamedBy (e.processor.getEffectiveAutosaveFile()),
+                                    [safe]
+                                    {
+                                        if (safe == nullptr)
+                                            return;
+                                        juce::String text;
+                                        if (safe->processor.acceptStartupRecovery (text))
+                                        {
+                                            safe->applySettingsAndPresentationFromProcessor();
+                                            safe->showStatusBanner (text.isNotEmpty() ? text : juce::String ("Recovered previous session."), false);
+                                        }
+                                        else
+                                        {
+                                            safe->showStatusBanner (text, true);
+                                        }
+                                        safe->openFilesAwaitingRecovery();
+                                    },
+                                    [safe]
+                                    {
+                                        if (safe != nullptr)
+                                            safe->askAboutStartupRecovery();
+                                    });
                             });
 }
 

@@ -14,6 +14,11 @@ void TunewrightAudioProcessorEditor::timerCallback()
         offerStartupRecoveryIfNeeded();
     }
 
+    if (auto& preloader = processor.getMediaPreloader(); preloader.isReading())
+        loadingStrip.show (preloader.getCurrentFileName(), preloader.getProgress());
+    else if (loadingStrip.isVisible())
+        loadingStrip.setVisible (false);
+
     auto& engine = processor.getEngine();
     const auto song = engine.getSong();
     const bool hasSong = song != nullptr && song->numSamples > 0;

@@ -51,6 +51,8 @@ TunewrightAudioProcessorEditor::TunewrightAudioProcessorEditor (TunewrightAudioP
                                                              &rightPanels, &transportBar, &timeline })
         addAndMakeVisible (c);
     addChildComponent (statusBanner);
+    addChildComponent (loadingStrip);
+    loadingStrip.onCancel = [this] { processor.getMediaPreloader().cancel(); };
     visualiser.attachLyricRibbon (processor.getEngine(), processor.getDocument());
 
     connectChildCallbacks();
@@ -497,6 +499,7 @@ void TunewrightAudioProcessorEditor::applyTheme()
         lyricWindow->setTheme (palette);
     if (dockedLyrics != nullptr)
         dockedLyrics->setTheme (palette);
+    loadingStrip.setTheme (palette);
 
     if (bannerText.isNotEmpty())
     {
@@ -590,6 +593,7 @@ void TunewrightAudioProcessorEditor::resized()
 
     const int bannerWidth = middleArea.getWidth() < 241 ? 160 : middleArea.getWidth() - 80;
     statusBanner.setBounds (middleArea.getX() + 40, middleArea.getY() + 10, bannerWidth, 26);
+    loadingStrip.setBounds (middleArea.getX() + 40, middleArea.getY() + 42, bannerWidth, 34);
 }
 
 void TunewrightAudioProcessorEditor::paint (juce::Graphics& g)

@@ -14,6 +14,7 @@
 #include "app/PluginProcessor.h"
 #include "ui/CircularVisualiser.h"
 #include "ui/EditorDialogs.h"
+#include "ui/LoadingStrip.h"
 #include "ui/LyricWindow.h"
 #include "ui/LyricWindowContent.h"
 #include "ui/NeonLookAndFeel.h"
@@ -64,10 +65,16 @@ public:
     // Files the program was asked to open when it started: one session file
     // opens that session; anything else is taken as if dropped on the window.
     void openFiles (const juce::StringArray& paths);
+    void openFilesAwaitingRecovery();
+    // Reads these files off the message thread with progress and Cancel, then
+    // runs `then`, whose loads take what was read; a cancel says so instead.
+    void readAudioAhead (const juce::Array<juce::File>& files, std::function<void()> then,
+                         std::function<void()> onCancelled = {});
     void promptToDownloadWhisperModel (bool fromAutoLyricsToggle);
     void confirmBeforeSessionReplacementWithPolicy (std::function<void (bool editsResolved)> action);
     void promptAndSaveBeforeAction (std::function<void()> then);
     void offerStartupRecoveryIfNeeded();
+    void askAboutStartupRecovery();
     void openAlignmentReviewDialog();
 
     // The menu's items, so tests can pick one without a pop-up.
@@ -89,6 +96,7 @@ public:
     bool isBannerVisible() const { return statusBanner.isVisible(); }
     juce::String getBannerText() const { return bannerText; }
     bool isBannerError() const noexcept { return bannerIsError; }
+    LoadingStrip& getLoadingStrip() noexcept { return loadingStrip; }
     int getBannerTicksRemaining() const noexcept { return bannerTicksRemaining; }
     bool isReducedMotion() const noexcept { return reducedMotion; }
     bool isLyricsDocked() const noexcept { return lyricsDocked; }
@@ -128,6 +136,8 @@ private:
     void runChooser (const ChooserRequest& request, std::function<void (const juce::Array<juce::File>&)> done);
     void openSessionFile (const juce::File& file);
     void loadSongAfterGuard (const juce::File& file, bool editsResolved, const juce::String& successPrefix);
+    void relinkOrOfferNewSong (const juce::File& file);
+    void importReadStemFiles (const juce::Array<juce::File>& files);
     void saveSessionTo (const juce::File& file, std::function<void()> then);
     void setAutoLyricsOffAfterDecline();
     bool isWhisperModelInstalled();
@@ -157,6 +167,8 @@ private:
     uint64_t lastFailureSerialShown = 0;
     int bannerTicksRemaining = 0;
     bool recoveryOfferChecked = false;
+    juce::StringArray filesAwaitingRecovery;
+    LoadingStrip loadingStrip;
     juce::TextButton practiceModeButton { "P" };
     juce::TextButton lyricsModeButton { "L" };
     juce::TextButton settingsModeButton { "S" };

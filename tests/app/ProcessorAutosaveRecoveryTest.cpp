@@ -243,5 +243,83 @@ TEST_F (StartupRecovery, TheApplicationsStoredStateAfterANormalQuitIsNotOfferedA
     EXPECT_FALSE (p->shouldOfferStartupRecovery());
 }
 
+
+//==============================================================================
+// A restart with a file: while the question is open the new run loads a song
+// and changes it; none of that may reach the autosave or its backup.
+class StartupRecoveryHold : public StartupRecovery
+{
+protected:
+    void SetUp() override
+    {
+        earlierRunEndedWithoutSaving();
+        ASSERT_TRUE (autosaveFile().copyFileTo (autosaveBackup()));
+        before = autosaveFile().loadFileAsString();
+        backupBefore = autosaveBackup().loadFileAsString();
+    }
+
+    // What a file opened before the answer does: a song load with its chord
+    // result and an edit, then every kind of write the processor makes.
+    void changesWhileHeld (TunewrightAudioProcessor& p)
+    {
+        p.setAutosaveDebounceMs (10);
+        p.holdAutosaveForStartupRecovery();
+        juce::String error;
+        ASSERT_TRUE (p.loadSongFile (wav ("other.wav"), error)) << error;
+        p.getDocument().setLines ({ wordTimedLine ("typed while asked", 500, {}) });
+        p.markMetadataDirty (DocumentChangeKind::UserEdit);
+        test::pumpFor (300);
+        EXPECT_FALSE (p.flushAutosaveIfNeeded());
+        EXPECT_TRUE (p.preserveRecoverySnapshotNow (error)) << error;
+        p.discardAutosave();
+    }
+
+    void expectUntouched()
+    {
+        EXPECT_EQ (autosaveFile().loadFileAsString(), before);
+        EXPECT_EQ (autosaveBackup().loadFileAsString(), backupBefore);
+    }
+
+    juce::String before, backupBefore;
+};
+
+TEST_F (StartupRecoveryHold, NothingWritesOverTheAutosaveUntilTheAnswer)
+{
+    {
+        auto p = makeProcessor (true);
+        changesWhileHeld (*p);
+        expectUntouched();
+    }  // quitting while asked writes nothing either
+    expectUntouched();
+}
+
+TEST_F (StartupRecoveryHold, RecoverRestoresWhatTheCrashLeftThenAutosavesAgain)
+{
+    auto p = makeProcessor (true);
+    changesWhileHeld (*p);
+    juce::String message;
+    ASSERT_TRUE (p->acceptStartupRecovery (message)) << message;
+    EXPECT_FALSE (p->isAutosaveHeldForStartupRecovery());
+    EXPECT_EQ (p->getCurrentSongName(), "song.wav");
+    ASSERT_EQ (p->getDocument().getState().lines.size(), 1u);
+    EXPECT_EQ (p->getDocument().getState().lines[0].text, "the edit to recover");
+
+    p->getDocument().setLines ({ wordTimedLine ("after the answer", 700, {}) });
+    ASSERT_TRUE (pumpUntil ([&] { return readAutosave().document.lines.size() == 1
+                                         && readAutosave().document.lines[0].text == "after the answer"; }));
+}
+
+TEST_F (StartupRecoveryHold, DiscardRemovesItAndLaterChangesAreWritten)
+{
+    auto p = makeProcessor (true);
+    changesWhileHeld (*p);
+    p->declineStartupRecovery();
+    EXPECT_FALSE (p->isAutosaveHeldForStartupRecovery());
+    p->getDocument().setLines ({ wordTimedLine ("a fresh start", 700, {}) });
+    ASSERT_TRUE (pumpUntil ([&] { return autosaveFile().existsAsFile(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return readAutosave().document.lines.size() == 1
+                                         && readAutosave().document.lines[0].text == "a fresh start"; }));
+}
+
 } // namespace
 } // namespace cvt::tunewright

@@ -380,6 +380,48 @@ TEST_F (EditorRecovery, TheProcessorsOwnPromptHandlesItAndTheEditorShowsTheOutco
     }
 }
 
+TEST_F (EditorRecovery, FilesOpenedWhileAskedWaitForTheAnswer)
+{
+    struct Case { const char* button; juce::String expectedLine; juce::String expectedSong; };
+    for (const auto& c : { Case { "Recover Session", "autosaved line", "" },
+                           Case { "Discard", "", "given.wav" } })
+    {
+        startWithAutosave();
+        processor->holdAutosaveForStartupRecovery();
+        const auto given = wav ("given.wav");
+        editor->openFiles ({ given.getFullPathName() });   // the command line's file comes first
+        EXPECT_EQ (songName(), "") << "nothing opens before the answer";
+        const auto autosaveBefore = autosaveFile().loadFileAsString();
+
+        editor->offerStartupRecoveryIfNeeded();
+        EXPECT_EQ (autosaveFile().loadFileAsString(), autosaveBefore);
+        script.press (c.button);
+        EXPECT_FALSE (processor->isAutosaveHeldForStartupRecovery());
+        if (c.expectedLine.isNotEmpty())
+        {
+            EXPECT_EQ (firstLineText(), c.expectedLine) << "the recovered session stays";
+            // The waiting song opens through the usual question, which guards the recovered edit.
+            ASSERT_EQ (script.openBoxCount(), 1);
+            script.press ("Cancel");
+            EXPECT_EQ (firstLineText(), c.expectedLine);
+        }
+        else
+        {
+            EXPECT_EQ (songName(), c.expectedSong);
+        }
+    }
+}
+
+TEST_F (EditorRecovery, ReopeningTheOpenSongKeepsItsSession)
+{
+    const auto song = loadSong();
+    makeUserEdit ("kept");
+    editor->openFiles ({ song.getFullPathName() });
+    EXPECT_TRUE (script.boxes.empty());
+    EXPECT_EQ (firstLineText(), "kept");
+    EXPECT_EQ (editor->getBannerText(), "first.wav is already open.");
+}
+
 //==============================================================================
 class EditorModelPrompt : public test::EditorFixture
 {

@@ -178,6 +178,9 @@ protected:
 
     void makeEditor()
     {
+        // What follows a read is under test here; reading off the message
+        // thread has tests of its own.
+        processor->getMediaPreloader().setReadsInline (true);
         editor.reset();
         editor = std::make_unique<TunewrightAudioProcessorEditor> (*processor);
         script = DialogScript();
