@@ -22,8 +22,8 @@ juce::String byteSize (int64_t bytes)
 
 juce::String duration (double seconds)
 {
-    if (! std::isfinite (seconds) || seconds > 1.0e9)
-        return "an endless time";
+    if (! std::isfinite (seconds) || seconds >= 3600.0 * 1000.0)
+        return "more than 1000 hours";
     if (seconds < 1.0)
         return "less than a second";
     const auto whole = (int64_t) std::llround (seconds);
