@@ -108,6 +108,15 @@ juce::String checkAiff (Walk& walk, AudioHeaderFacts& facts)
         {
             return loadMessages::chunkBeyondFile (name, printableTag (header), length, walk.size);
         }
+        else if (tagIs (header, "MARK") || tagIs (header, "COMT"))
+        {
+            // JUCE reads as many markers or comments as the count says, each
+            // at least 8 bytes, whether the chunk holds them or not.
+            uint8_t count[2];
+            const int64_t entries = length >= 2 && walk.read (body, count, 2) ? be16 (count) : 0;
+            if (entries > mostMetadataEntries || entries * 8 > (int64_t) length)
+                return loadMessages::tooManyMarkers (name, printableTag (header), entries);
+        }
         pos = chunkEnd + (chunkEnd & 1);
     }
 

@@ -18,25 +18,41 @@ bool juceReadsChunk (const uint8_t* id)
 }
 
 // JUCE walks the labels of a 'LIST' 'adtl' chunk until it reaches the chunk's
-// end; a label header past the file's end would leave it there for ever.
-bool labelsEndInsideTheFile (Walk& walk, int64_t body, uint32_t length)
+// end; a label header past the file's end would leave it there for ever. The
+// labels it would find, or -1 for such a header.
+int64_t labelsInList (Walk& walk, int64_t body, uint32_t length)
 {
     uint8_t subtype[4];
     if (length < 4 || ! walk.read (body, subtype, 4) || ! tagIs (subtype, "adtl"))
-        return true;
+        return 0;
 
+    int64_t labels = 0;
     const int64_t end = body + (int64_t) (uint32_t) (length + (length & 1));
-    for (int64_t at = body + 4; at < end;)
+    for (int64_t at = body + 4; at < end && labels <= mostMetadataEntries; ++labels)
     {
         uint8_t header[8];
         if (! walk.keepGoing (at))
-            return true;
+            return 0;
         if (! walk.read (at, header, 8))
-            return false;
+            return -1;
         const uint32_t labelLength = le32 (header + 4);
         at += 8 + (int64_t) (uint32_t) (labelLength + (labelLength & 1));
     }
-    return true;
+    return labels;
+}
+
+// The cue points or sample loops JUCE reads from a 'cue ' or 'smpl' chunk: as
+// many as it claims and its bytes hold.
+int64_t entriesIn (Walk& walk, const uint8_t* id, int64_t body, uint32_t length)
+{
+    const bool cue = tagIs (id, "cue ");
+    if (! cue && ! tagIs (id, "smpl"))
+        return 0;
+    const int countAt = cue ? 0 : 28, entryBytes = 24, firstEntry = cue ? 4 : 36;
+    uint8_t count[4];
+    if (length < (uint32_t) firstEntry || ! walk.read (body + countAt, count, 4))
+        return 0;
+    return std::min<int64_t> (le32 (count), ((int64_t) length - firstEntry) / entryBytes);
 }
 
 struct Format
@@ -137,8 +153,12 @@ juce::String checkWav (Walk& walk, AudioHeaderFacts& facts)
         {
             if (body + (int64_t) length > walk.size)
                 return loadMessages::chunkBeyondFile (name, printableTag (header), length, walk.size);
-            if (tagIs (header, "LIST") && ! labelsEndInsideTheFile (walk, body, length))
+            const int64_t labels = tagIs (header, "LIST") ? labelsInList (walk, body, length) : 0;
+            if (labels < 0)
                 return loadMessages::damagedHeader (name, facts.formatName, "a label in its 'LIST' chunk runs past the file's end");
+            const int64_t entries = std::max (labels, entriesIn (walk, header, body, length));
+            if (entries > mostMetadataEntries)
+                return loadMessages::tooManyMarkers (name, printableTag (header), entries);
             if (length == 0 && ! juceReadsChunk (header))
                 return loadMessages::damagedHeader (name, facts.formatName,
                                                     "an empty '" + printableTag (header) + "' chunk stands before its audio");

@@ -56,6 +56,11 @@ inline uint32_t be32 (const uint8_t* p) { return (uint32_t) p[0] << 24 | (uint32
 inline uint16_t be16 (const uint8_t* p) { return (uint16_t) (p[0] << 8 | p[1]); }
 inline bool tagIs (const uint8_t* p, const char* tag) { return std::memcmp (p, tag, 4) == 0; }
 
+// The most markers, labels, loops or comments a file may list: JUCE stores
+// each in a list it searches before every insertion, so tens of thousands take
+// minutes, and no song has a thousand.
+inline constexpr int64_t mostMetadataEntries = 1000;
+
 // A chunk id as text for a sentence; bytes that are not printable become '?'.
 juce::String printableTag (const uint8_t* p);
 

@@ -75,6 +75,12 @@ juce::String chunkBeyondFile (const juce::String& name, const juce::String& chun
            + byteSize (fileBytes) + "): the file is damaged or cut short. " + againFromSource;
 }
 
+juce::String tooManyMarkers (const juce::String& name, const juce::String& chunk, int64_t count)
+{
+    return name + " lists " + juce::String (count) + " entries in its '" + chunk
+           + "' chunk, more than any song has: remove its markers with an audio editor, or copy, download or export it again.";
+}
+
 juce::String damagedBits (const juce::String& name, int64_t bits)
 {
     return name + " says each sample has " + juce::String (bits)

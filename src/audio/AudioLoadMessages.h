@@ -21,6 +21,9 @@ juce::String emptyFile (const juce::String& name);
 juce::String cutInsideHeader (const juce::String& name, const juce::String& format);
 juce::String damagedHeader (const juce::String& name, const juce::String& format, const juce::String& what);
 juce::String chunkBeyondFile (const juce::String& name, const juce::String& chunk, int64_t chunkBytes, int64_t fileBytes);
+// Markers, labels, loops or comments past what a song has (JUCE's metadata
+// store slows to minutes with tens of thousands).
+juce::String tooManyMarkers (const juce::String& name, const juce::String& chunk, int64_t count);
 juce::String damagedBits (const juce::String& name, int64_t bits);
 juce::String unsupportedBits (const juce::String& name, const juce::String& format, int64_t bits);
 juce::String damagedChannels (const juce::String& name, int64_t channels);

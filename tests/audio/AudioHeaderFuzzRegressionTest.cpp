@@ -34,7 +34,9 @@ TEST (AudioHeaderFuzzRegressions, EveryStoredInputEndsWithASentenceOrABoundedDec
         EXPECT_TRUE (outcome.problem.isNotEmpty() || outcome.frames > 0);
         // The names of the stored inputs say what they must come to.
         if (input.getFileName().startsWith ("refused-"))
+        {
             EXPECT_TRUE (outcome.problem.isNotEmpty());
+        }
     }
 }
 

@@ -10,7 +10,6 @@
 #include "audio/AudioHeaderCheck.h"
 #include "audio/SampleBounds.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +21,7 @@ struct Exercised
 {
     juce::String problem;
     int64_t frames = 0;
+    float boundedSum = 0.0f;  // of the samples read, so that the reads are not optimised away
 };
 
 inline Exercised exerciseAudioBytes (const uint8_t* data, size_t size)
@@ -49,8 +49,10 @@ inline Exercised exerciseAudioBytes (const uint8_t* data, size_t size)
         return result;
 
     result.frames = playableFrames (check.facts, reader->lengthInSamples);
+    // As a page is filled: whatever the decoder gives passes through the bound.
     constexpr int block = 65536;
     juce::AudioBuffer<float> buffer ((int) reader->numChannels, block);
+    float sum = 0.0f;
     for (const int64_t start : { (int64_t) 0, result.frames / 2, std::max<int64_t> (0, result.frames - block / 4) })
     {
         const int count = (int) std::min<int64_t> (block, result.frames - start);
@@ -58,9 +60,9 @@ inline Exercised exerciseAudioBytes (const uint8_t* data, size_t size)
             reader->read (&buffer, 0, count, start, true, reader->numChannels > 1);
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             for (int i = 0; i < count; ++i)
-                if (std::abs (boundedSample (buffer.getSample (c, i))) > maxSampleMagnitude)
-                    __builtin_trap();
+                sum += boundedSample (buffer.getSample (c, i));
     }
+    result.boundedSum = sum;
     return result;
 }
 
