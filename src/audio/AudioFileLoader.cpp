@@ -1,6 +1,11 @@
 #include "audio/AudioFileLoader.h"
 
+#include "audio/AudioFormats.h"
+#include "audio/AudioHeaderCheck.h"
+#include "audio/AudioLoadMessages.h"
 #include "audio/AudioStreamState.h"
+#include "audio/RegularFileCheck.h"
+#include "audio/SampleBounds.h"
 #include "platform/Sha256.h"
 
 #include <algorithm>
@@ -10,12 +15,74 @@ namespace cvt::tunewright
 {
 namespace
 {
+// How the progress bar is shared out: the header walk is quick, the hash reads
+// every byte, opening the decoder reads every byte again for MP3 (its scan)
+// and little for the others, and the first pages are decoded last.
+constexpr float headerDone = 0.02f;
+constexpr float hashDone = 0.80f;
+constexpr float decoderOpen = 0.95f;
+
 AudioLoadResult failure (juce::String message)
 {
     AudioLoadResult result;
     result.error = std::move (message);
     return result;
 }
+
+// The caller's control, if any: progress only moves forward.
+class Watch
+{
+public:
+    explicit Watch (AudioLoadControl* c) : control (c) {}
+
+    bool cancelled() const noexcept { return control != nullptr && control->cancelled.load(); }
+
+    void reached (float fraction) noexcept
+    {
+        if (control != nullptr && fraction > control->progress.load())
+            control->progress.store (std::min (fraction, 1.0f));
+    }
+
+    // Reports `fraction` of the stage from `from` to `to`; false once cancelled.
+    bool stage (float from, float to, double fraction) noexcept
+    {
+        reached (from + (to - from) * (float) std::clamp (fraction, 0.0, 1.0));
+        return ! cancelled();
+    }
+
+private:
+    AudioLoadControl* control;
+};
+
+// The file as the decoder reads it while it opens: a cancelled load ends its
+// reads (a decoder scanning a long MP3 stops at once), and how far it has read
+// is the progress.
+class WatchedFileStream final : public juce::InputStream
+{
+public:
+    WatchedFileStream (const juce::File& file, Watch& w) : source (file), watch (w) {}
+
+    bool openedOk() const noexcept { return source.openedOk(); }
+    juce::int64 getTotalLength() override { return source.getTotalLength(); }
+    juce::int64 getPosition() override { return source.getPosition(); }
+    bool setPosition (juce::int64 position) override { return source.setPosition (position); }
+    bool isExhausted() override { return stopped || source.isExhausted(); }
+
+    int read (void* destination, int bytes) override
+    {
+        if (stopped)
+            return 0;
+        const int got = source.read (destination, bytes);
+        const auto total = source.getTotalLength();
+        stopped = ! watch.stage (hashDone, decoderOpen, total > 0 ? (double) source.getPosition() / (double) total : 1.0);
+        return got;
+    }
+
+private:
+    juce::FileInputStream source;
+    Watch& watch;
+    bool stopped = false;
+};
 
 void fillMemoryOverview (AudioFileData& record)
 {
@@ -39,46 +106,76 @@ void fillMemoryOverview (AudioFileData& record)
 
 AudioLoadResult AudioFileLoader::loadFromFile (const juce::File& file, AudioLoadControl* control)
 {
-    const auto cancelled = [control] { return control != nullptr && control->cancelled.load(); };
-    const auto reached = [control] (float fraction) {
-        if (control != nullptr)
-            control->progress.store (fraction);
-    };
+    Watch watch (control);
+    const auto name = file.getFileName();
 
     if (! file.exists())
         return failure ("File does not exist: " + file.getFullPathName());
+    if (auto problem = regularFileProblem (file); problem.isNotEmpty())
+        return failure (problem);
 
-    auto reader = createBasicFormatReader (file);
-    if (reader == nullptr)
-        return failure ("Unsupported or unreadable audio format: " + file.getFileName());
-
-    if (reader->sampleRate <= 0.0 || reader->lengthInSamples <= 0)
-        return failure ("Audio file is empty or has an invalid header.");
-
-    const auto channels = (int) reader->numChannels;
-    if (channels != 1 && channels != 2)
-        return failure ("Unsupported channel count (" + juce::String (channels)
-                        + "). Only mono and stereo files are supported.");
+    // Nothing the header says reaches a decoder, or costs a read of the whole
+    // file, before it has been checked against the file's real size.
+    AudioHeaderFacts facts;
+    {
+        juce::FileInputStream stream (file);
+        if (! stream.openedOk())
+            return failure (loadMessages::cannotOpen (name));
+        const auto check = checkAudioHeader (stream, name, [&] (double f) { return watch.stage (0.0f, headerDone, f); });
+        if (check.stopped || watch.cancelled())
+            return failure (cancelledMessage);
+        if (! check.ok())
+            return failure (check.problem);
+        facts = check.facts;
+    }
 
     auto record = std::make_shared<AudioFileData>();
     record->path = file.getFullPathName();
-    record->fileName = file.getFileName();
-    reached (0.05f);
-    record->contentHash = juce::String (platform::sha256OfFile (file));
-    if (cancelled())
+    record->fileName = name;
+    record->contentHash = juce::String (platform::sha256OfFile (file, [&] (int64_t done, int64_t total) {
+        return watch.stage (headerDone, hashDone, total > 0 ? (double) done / (double) total : 1.0);
+    }));
+    if (watch.cancelled())
         return failure (cancelledMessage);
-    reached (0.9f);
+    if (record->contentHash.isEmpty())
+        return failure (loadMessages::unreadableToTheEnd (name));
+
+    auto stream = std::make_unique<WatchedFileStream> (file, watch);
+    if (! stream->openedOk())
+        return failure (loadMessages::cannotOpen (name));
+    auto reader = createCheckedReader (std::move (stream), facts);
+    if (watch.cancelled())
+        return failure (cancelledMessage);
+    if (reader == nullptr)
+        return failure (loadMessages::undecodable (name, facts.formatName));
+    if (reader->sampleRate <= 0.0 || reader->lengthInSamples <= 0)
+        return failure (loadMessages::emptyOrInvalid());
+
+    // The decoder's own figures pass the same checks as the header's.
+    const auto channels = (int) reader->numChannels;
+    if (channels <= 0 || channels > 256)
+        return failure (loadMessages::damagedChannels (name, channels));
+    if (channels > 2)
+        return failure (loadMessages::unsupportedChannels (channels));
+    if (reader->sampleRate < 8000.0 || reader->sampleRate > 384000.0)
+        return failure (loadMessages::sampleRate (name, reader->sampleRate));
+    if (auto problem = lengthProblem (facts, reader->lengthInSamples, name); problem.isNotEmpty())
+        return failure (problem);
+
     record->sampleRate = reader->sampleRate;
     record->numChannels = channels;
-    record->numSamples = reader->lengthInSamples;
+    record->numSamples = playableFrames (facts, reader->lengthInSamples);
     reader.reset();
+    watch.reached (decoderOpen);
 
     record->stream = std::make_shared<AudioFileData::StreamState> (file, record->sampleRate, channels, record->numSamples);
     record->stream->loadPageIntoSlot (0, 0);
-    if (record->numSamples > AudioFileData::pageLength)
+    if (record->numSamples > AudioFileData::pageLength && ! watch.cancelled())
         record->stream->loadPageIntoSlot (1, 1);
+    if (watch.cancelled())
+        return failure (cancelledMessage);
     record->stream->startThread (juce::Thread::Priority::normal);
-    reached (1.0f);
+    watch.reached (1.0f);
 
     AudioLoadResult result;
     result.ok = true;
@@ -98,13 +195,12 @@ AudioFileDataPtr AudioFileLoader::createFromMemory (const float* left, const flo
     const auto n = (size_t) record->numSamples;
     record->left.assign (n, 0.0f);
     record->right.assign (n, 0.0f);
-    auto clean = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
     for (size_t i = 0; i < n; ++i)
     {
         if (left != nullptr)
-            record->left[i] = clean (left[i]);
+            record->left[i] = boundedSample (left[i]);
         if (right != nullptr)
-            record->right[i] = clean (right[i]);
+            record->right[i] = boundedSample (right[i]);
         else if (left != nullptr)
             record->right[i] = record->left[i];
     }

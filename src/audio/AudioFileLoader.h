@@ -34,7 +34,8 @@ namespace AudioFileLoader
     // load fails with cancelledMessage and leaves nothing running.
     AudioLoadResult loadFromFile (const juce::File& file, AudioLoadControl* control = nullptr);
 
-    // Either pointer may be null; non-finite samples become 0.
+    // Either pointer may be null; samples are bounded as file pages are
+    // (audio/SampleBounds.h): non-finite ones become 0.
     AudioFileDataPtr createFromMemory (const float* left, const float* right, int64_t numSamples,
                                        double sampleRate, const juce::String& name);
 }

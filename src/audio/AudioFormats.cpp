@@ -1,7 +1,9 @@
-// The program's set of audio formats; see audio/AudioFormats.h.
+// The program's set of audio formats and its reader factory; see audio/AudioFormats.h.
 #include "audio/AudioFormats.h"
 
+#include "audio/Float64PcmReader.h"
 #include "audio/Mpg123AudioFormat.h"
+#include "audio/RegularFileCheck.h"
 
 namespace cvt::tunewright
 {
@@ -19,6 +21,52 @@ void registerProgramFormats (juce::AudioFormatManager& formats)
     formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
    #endif
     formats.registerFormat (new Mpg123AudioFormat(), false);
+}
+
+std::unique_ptr<juce::AudioFormatReader> createCheckedReader (std::unique_ptr<juce::InputStream> stream,
+                                                              const AudioHeaderFacts& facts)
+{
+    if (stream == nullptr)
+        return nullptr;
+    auto* bounded = new juce::SubregionStream (stream.release(), 0, facts.readableBytes, true);
+    if (facts.needsFloat64Reader())
+        return createFloat64PcmReader (bounded, facts);
+
+    std::unique_ptr<juce::AudioFormat> format;
+    switch (facts.container)
+    {
+        case AudioContainer::wav:
+        case AudioContainer::rf64: format = std::make_unique<juce::WavAudioFormat>(); break;
+        case AudioContainer::aiff:
+        case AudioContainer::aifc: format = std::make_unique<juce::AiffAudioFormat>(); break;
+       #if JUCE_USE_FLAC
+        case AudioContainer::flac: format = std::make_unique<juce::FlacAudioFormat>(); break;
+       #endif
+       #if JUCE_USE_OGGVORBIS
+        case AudioContainer::ogg: format = std::make_unique<juce::OggVorbisAudioFormat>(); break;
+       #endif
+        case AudioContainer::mp3: format = std::make_unique<Mpg123AudioFormat>(); break;
+        default: break;
+    }
+    if (format == nullptr)
+    {
+        delete bounded;
+        return nullptr;
+    }
+    return std::unique_ptr<juce::AudioFormatReader> (format->createReaderFor (bounded, true));
+}
+
+std::unique_ptr<juce::AudioFormatReader> openCheckedReader (const juce::File& file)
+{
+    if (regularFileProblem (file).isNotEmpty())
+        return nullptr;
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (! stream->openedOk())
+        return nullptr;
+    const auto check = checkAudioHeader (*stream, file.getFileName());
+    if (! check.ok())
+        return nullptr;
+    return createCheckedReader (std::move (stream), check.facts);
 }
 
 } // namespace cvt::tunewright

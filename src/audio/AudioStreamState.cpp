@@ -1,22 +1,17 @@
 #include "audio/AudioStreamState.h"
 
 #include "audio/AudioFormats.h"
+#include "audio/SampleBounds.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace cvt::tunewright
 {
-namespace
-{
-inline float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
-} // namespace
 
 std::unique_ptr<juce::AudioFormatReader> createBasicFormatReader (const juce::File& file)
 {
-    juce::AudioFormatManager formats;
-    registerProgramFormats (formats);
-    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+    return openCheckedReader (file);
 }
 
 AudioFileData::StreamState::StreamState (const juce::File& f, double rate, int channels, int64_t length)
@@ -95,8 +90,8 @@ bool AudioFileData::StreamState::loadPageIntoSlot (PagePointer& slot, int64_t pa
     const float* srcR = pageScratch.getReadPointer (numChannels > 1 ? 1 : 0);
     for (int i = 0; i < length; ++i)
     {
-        page->left[(size_t) i] = finiteOrZero (srcL[i]);
-        page->right[(size_t) i] = finiteOrZero (srcR[i]);
+        page->left[(size_t) i] = boundedSample (srcL[i]);
+        page->right[(size_t) i] = boundedSample (srcR[i]);
     }
     std::fill (page->left.begin() + length, page->left.end(), 0.0f);
     std::fill (page->right.begin() + length, page->right.end(), 0.0f);
@@ -302,7 +297,7 @@ bool AudioFileData::StreamState::overviewStep (juce::AudioFormatReader& reader, 
                 bin = frameBin;
                 running = 0.0f;
             }
-            running = std::max ({ running, std::abs (finiteOrZero (l[i])), std::abs (finiteOrZero (r[i])) });
+            running = std::max ({ running, std::abs (boundedSample (l[i])), std::abs (boundedSample (r[i])) });
         }
         flush (bin, running);
     }
@@ -365,12 +360,12 @@ bool AudioFileData::StreamState::readMonoRange (int64_t start, int64_t count, st
         {
             const float* r = chunk.getReadPointer (1);
             for (int i = 0; i < length; ++i)
-                out[(size_t) (done + i)] = (finiteOrZero (l[i]) + finiteOrZero (r[i])) * 0.5f;
+                out[(size_t) (done + i)] = (boundedSample (l[i]) + boundedSample (r[i])) * 0.5f;
         }
         else
         {
             for (int i = 0; i < length; ++i)
-                out[(size_t) (done + i)] = finiteOrZero (l[i]);
+                out[(size_t) (done + i)] = boundedSample (l[i]);
         }
         done += length;
     }

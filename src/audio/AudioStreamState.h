@@ -91,7 +91,8 @@ private:
 };
 
 // A reader for `file` through the program's formats (WAV, AIFF, FLAC, Ogg Vorbis,
-// MP3 through libmpg123), or null.
+// MP3 through libmpg123), made only after its header check passes
+// (openCheckedReader in audio/AudioFormats.h), or null.
 std::unique_ptr<juce::AudioFormatReader> createBasicFormatReader (const juce::File& file);
 
 } // namespace cvt::tunewright

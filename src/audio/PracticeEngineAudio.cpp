@@ -1,9 +1,11 @@
 // The practice engine's audio side: prepare and reset, and for every device
 // block the hand-over of media and commands, the source read at the song's rate
 // and resampled to the device rate, the time-stretch, the output gain ramp,
-// clip detection, meters and the published snapshot. Runs on the audio device
-// thread; nothing here allocates, blocks or frees a record.
+// the output bound, clip detection, meters and the published snapshot. Runs
+// on the audio device thread; nothing here allocates, blocks or frees a record.
 #include "audio/PracticeEngine.h"
+
+#include "audio/SampleBounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -318,8 +320,10 @@ void PracticeEngine::renderPiece (float* const* channels, int numChannels, int o
         else if (declick == Declick::fadeOut)
             gain *= 1.0f - (float) (offset + i + 1) / (float) blockFrames;
 
-        const float l = outputLeft[(size_t) i] * gain;
-        const float r = outputRight[(size_t) i] * gain;
+        // The last stage before the device: whatever a damaged file or the
+        // stretcher made of it, the device gets finite samples within +-4.
+        const float l = boundedSample (outputLeft[(size_t) i] * gain);
+        const float r = boundedSample (outputRight[(size_t) i] * gain);
         if (std::abs (l) > clipThreshold || std::abs (r) > clipThreshold)
             clipped = true;
         const float mono = (l + r) * 0.5f;

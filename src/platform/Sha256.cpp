@@ -42,14 +42,15 @@ std::string finishAsHex (EVP_MD_CTX* context)
     }
     return hex;
 }
-} // namespace
 
-std::string sha256OfStream (juce::InputStream& stream)
+std::string hashStream (juce::InputStream& stream, const HashProgress& progress)
 {
     auto context = startSha256();
     if (context == nullptr)
         return {};
 
+    const std::int64_t total = stream.getTotalLength();
+    std::int64_t done = 0;
     std::vector<char> buffer (sha256ReadSize);
     for (;;)
     {
@@ -58,16 +59,30 @@ std::string sha256OfStream (juce::InputStream& stream)
             break;
         if (EVP_DigestUpdate (context.get(), buffer.data(), static_cast<std::size_t> (got)) != 1)
             return {};
+        done += got;
+        if (progress != nullptr && ! progress (done, total))
+            return {};
     }
     return finishAsHex (context.get());
+}
+} // namespace
+
+std::string sha256OfStream (juce::InputStream& stream)
+{
+    return hashStream (stream, {});
 }
 
 std::string sha256OfFile (const juce::File& file)
 {
+    return sha256OfFile (file, {});
+}
+
+std::string sha256OfFile (const juce::File& file, const HashProgress& progress)
+{
     juce::FileInputStream stream (file);
     if (! stream.openedOk())
         return {};
-    return sha256OfStream (stream);
+    return hashStream (stream, progress);
 }
 
 std::string sha256OfBytes (const void* data, std::size_t size)

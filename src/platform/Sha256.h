@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace juce { class InputStream; class File; }
@@ -21,6 +22,13 @@ std::string sha256OfStream (juce::InputStream& stream);
 
 // Empty when the file cannot be opened.
 std::string sha256OfFile (const juce::File& file);
+
+// Told the bytes hashed so far and the file's size after every page; returns
+// false to stop the hash.
+using HashProgress = std::function<bool (std::int64_t done, std::int64_t total)>;
+
+// As above, for a caller that shows progress or may cancel; empty when stopped.
+std::string sha256OfFile (const juce::File& file, const HashProgress& progress);
 
 std::string sha256OfBytes (const void* data, std::size_t size);
 

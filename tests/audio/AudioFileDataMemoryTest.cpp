@@ -41,24 +41,27 @@ TEST (MemoryRecord, ChannelLayoutFollowsTheGivenBuffers)
     EXPECT_EQ (negative->numSamples, 0);
 }
 
-TEST (MemoryRecord, NonFiniteSamplesBecomeSilenceOnEveryPath)
+// Damaged sources give non-finite samples and finite garbage (a float WAV full
+// of 1e38, MP3 frames at 5e8): the first become silence, the rest are held to
+// +-4, before any reader, the overview or the engine sees them.
+TEST (MemoryRecord, NonFiniteAndHugeSamplesAreBoundedOnEveryPath)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float l[] = { inf, 0.5f, nan, -inf };
-    const float r[] = { 0.25f, nan, 1.5f, 0.0f };
-    const auto record = AudioFileLoader::createFromMemory (l, r, 4, 44100.0, "bad");
+    const float l[] = { inf, 0.5f, nan, -inf, 3.0e38f, -5.0e8f };
+    const float r[] = { 0.25f, nan, 1.5f, 0.0f, -4.5f, 3.5f };
+    const auto record = AudioFileLoader::createFromMemory (l, r, 6, 44100.0, "bad");
 
-    EXPECT_EQ (record->left, (std::vector<float> { 0.0f, 0.5f, 0.0f, 0.0f }));
-    EXPECT_EQ (record->right, (std::vector<float> { 0.25f, 0.0f, 1.5f, 0.0f }));
+    EXPECT_EQ (record->left, (std::vector<float> { 0.0f, 0.5f, 0.0f, 0.0f, 4.0f, -4.0f }));
+    EXPECT_EQ (record->right, (std::vector<float> { 0.25f, 0.0f, 1.5f, 0.0f, -4.0f, 3.5f }));
 
     std::vector<float> mono;
-    ASSERT_TRUE (record->readMonoRange (0, 4, mono));
-    EXPECT_EQ (mono, (std::vector<float> { 0.125f, 0.25f, 0.75f, 0.0f }));
+    ASSERT_TRUE (record->readMonoRange (0, 6, mono));
+    EXPECT_EQ (mono, (std::vector<float> { 0.125f, 0.25f, 0.75f, 0.0f, 0.0f, -0.25f }));
 
     // Peaks are cut at 1.0 even when a sample is louder; a short record spreads
-    // each frame over many bins (frame 2 covers bins 1024 to 1535).
-    EXPECT_EQ (record->getOverviewPeak (1024), 1.0f);
+    // each frame over many bins (frame 2 covers bins 682 to 1023).
+    EXPECT_EQ (record->getOverviewPeak (700), 1.0f);
     EXPECT_EQ (record->getOverviewPeak (0), 0.25f);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace cvt::tunewright
 {
 namespace
@@ -72,8 +74,11 @@ INSTANTIATE_TEST_SUITE_P (
                        FormatCase { "wav24_mono_48k", ".wav", 1, 48000.0, 24, {}, 0 },
                        FormatCase { "wav32f_stereo_96k", ".wav", 2, 96000.0, 32, {}, 0 },
                        FormatCase { "wav16_mono_22k", ".wav", 1, 22050.0, 16, {}, 0 },
+                       FormatCase { "wav64f_stereo_44k", ".wav", 2, 44100.0, 0, { "-e", "floating-point", "-b", "64" }, 0 },
                        FormatCase { "aiff_stereo_44k", ".aiff", 2, 44100.0, 0, {}, 0 },
                        FormatCase { "aif_mono_22k", ".aif", 1, 22050.0, 0, {}, 0 },
+                       FormatCase { "aifc_stereo_44k", ".aifc", 2, 44100.0, 0, {}, 0 },
+                       FormatCase { "aifc64f_mono_48k", ".aifc", 1, 48000.0, 0, { "-e", "floating-point", "-b", "64" }, 0 },
                        FormatCase { "flac_stereo_48k", ".flac", 2, 48000.0, 0, {}, 0 },
                        FormatCase { "flac_mono_96k", ".flac", 1, 96000.0, 0, {}, 0 },
                        FormatCase { "ogg_stereo_44k", ".ogg", 2, 44100.0, 0, {}, 64 },
@@ -113,13 +118,19 @@ TEST_P (LoaderRejects, BadInputWithItsMessageAndNoRecord)
 }
 
 const auto unreadable = [] (const juce::File& f) { return "Unsupported or unreadable audio format: " + f.getFileName(); };
+const auto cutInHeader = [] (const char* format)
+{
+    return [format] (const juce::File& f)
+    { return f.getFileName() + " ends inside its " + format + " header: the file is cut short. Copy, download or export it again."; };
+};
 
 INSTANTIATE_TEST_SUITE_P (
     BadInputs, LoaderRejects,
     ::testing::Values (
         BadInput { "missing", [] (const test::TempDir& d) { return d.file ("nothing here.wav"); },
                    [] (const juce::File& f) { return "File does not exist: " + f.getFullPathName(); } },
-        BadInput { "empty_file", [] (const test::TempDir& d) { auto f = d.file ("empty.wav"); f.create(); return f; }, unreadable },
+        BadInput { "empty_file", [] (const test::TempDir& d) { auto f = d.file ("empty.wav"); f.create(); return f; },
+                   [] (const juce::File&) { return juce::String ("empty.wav is empty (0 bytes), so there is no audio in it. Copy, download or export it again."); } },
         BadInput { "text_renamed_wav",
                    [] (const test::TempDir& d) { auto f = d.file ("notes.wav"); f.replaceWithText ("These are my lyrics, not audio.\n"); return f; },
                    unreadable },
@@ -129,19 +140,28 @@ INSTANTIATE_TEST_SUITE_P (
         BadInput { "wav_cut_inside_header",
                    [] (const test::TempDir& d)
                    { return truncatedCopy (test::writeWav (d.file ("full.wav"), 2, 44100.0, 1000), d.file ("cut.wav"), 30); },
-                   unreadable },
+                   [] (const juce::File&) {  // JUCE's writer starts with a chunk it reserves for an RF64 header
+                       return juce::String ("The 'JUNK' chunk of cut.wav claims 52 bytes, more than the whole file (30 bytes): "
+                                            "the file is damaged or cut short. Copy, download or export it again.");
+                   } },
+        BadInput { "wav_cut_inside_fmt",
+                   [] (const test::TempDir& d)
+                   { return truncatedCopy (test::soxConvert (test::writeWav (d.file ("s.wav"), 2, 44100.0, 1000), d.file ("sox.wav")),
+                                           d.file ("cut.wav"), 30); },
+                   cutInHeader ("WAV") },
         BadInput { "flac_cut_inside_header",
                    [] (const test::TempDir& d)
                    {
                        auto flac = test::soxConvert (test::writeWav (d.file ("s.wav"), 2, 44100.0, 44100), d.file ("full.flac"));
                        return truncatedCopy (flac, d.file ("cut.flac"), 20);
                    },
-                   unreadable },
+                   cutInHeader ("FLAC") },
         BadInput { "three_channels", [] (const test::TempDir& d) { return test::writeWav (d.file ("three.wav"), 3, 44100.0, 1000); },
                    [] (const juce::File&) { return juce::String ("Unsupported channel count (3). Only mono and stereo files are supported."); } },
         BadInput { "six_channels", [] (const test::TempDir& d) { return test::writeWav (d.file ("surround.wav"), 6, 48000.0, 1000); },
                    [] (const juce::File&) { return juce::String ("Unsupported channel count (6). Only mono and stereo files are supported."); } },
-        BadInput { "directory", [] (const test::TempDir& d) { auto f = d.file ("Album.wav"); f.createDirectory(); return f; }, unreadable }),
+        BadInput { "directory", [] (const test::TempDir& d) { auto f = d.file ("Album.wav"); f.createDirectory(); return f; },
+                   [] (const juce::File&) { return juce::String ("Album.wav is a folder, not an audio file: choose a song file inside it."); } }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 // A file cut short inside its audio data is still a song: what is there plays,
@@ -214,5 +234,54 @@ TEST_P (LoaderPriming, DecodesTheFirstPagesBeforeReturning)
 
 INSTANTIATE_TEST_SUITE_P (PageEdges, LoaderPriming,
                           ::testing::Values (PrimingCase { 65536, -1 }, PrimingCase { 65537, 1 }, PrimingCase { 1000, -1 }));
+// The control a worker's caller holds: progress climbs through the reading in
+// many steps and ends at 1; a cancel stops the read where it is, whether it
+// comes before the load or halfway through the hash.
+TEST (AudioFileLoader, ProgressFollowsTheReadAndCancelStopsIt)
+{
+    test::TempDir dir;
+    // Five minutes of stereo, 53 MB: the hash takes long enough to be caught in it.
+    const auto song = test::writeWav (dir.file ("long.wav"), 2, 44100.0, 44100 * 300, 16);
+
+    {
+        AudioLoadControl control;
+        std::vector<float> seen;
+        std::atomic<bool> done { false };
+        std::thread watcher ([&] {
+            while (! done.load())
+                if (seen.empty() || control.progress.load() != seen.back())
+                    seen.push_back (control.progress.load());
+        });
+        const auto result = AudioFileLoader::loadFromFile (song, &control);
+        done.store (true);
+        watcher.join();
+        ASSERT_TRUE (result.ok) << result.error;
+        EXPECT_EQ (control.progress.load(), 1.0f);
+        EXPECT_TRUE (std::is_sorted (seen.begin(), seen.end()));
+        EXPECT_GT (seen.size(), 10u) << "progress jumps instead of following the read";
+    }
+    {
+        AudioLoadControl control;
+        control.cancelled.store (true);
+        const auto result = AudioFileLoader::loadFromFile (song, &control);
+        EXPECT_FALSE (result.ok);
+        EXPECT_EQ (result.data, nullptr);
+        EXPECT_EQ (result.error, AudioFileLoader::cancelledMessage);
+        EXPECT_LT (control.progress.load(), 0.05f);
+    }
+    {
+        AudioLoadControl control;
+        std::thread canceller ([&] {
+            while (control.progress.load() < 0.2f)
+                std::this_thread::yield();
+            control.cancelled.store (true);
+        });
+        const auto result = AudioFileLoader::loadFromFile (song, &control);
+        canceller.join();
+        EXPECT_EQ (result.error, AudioFileLoader::cancelledMessage);
+        EXPECT_EQ (result.data, nullptr);
+        EXPECT_LT (control.progress.load(), 0.8f) << "the hash read on after the cancel";
+    }
+}
 } // namespace
 } // namespace cvt::tunewright

@@ -172,6 +172,30 @@ TEST (RenderCommand, StemsMixInsteadOfTheSong)
     EXPECT_LT (levelAt (wav, 1.0, 440.0), 0.02);
 }
 
+// A damaged float WAV holds finite garbage near float's limit; at the top gain
+// it must reach the device as finite samples within +-4, not as Inf or 3e38.
+TEST (RenderCommand, HugeSamplesReachTheDeviceBounded)
+{
+    test::TempDir dir;
+    const auto song = test::writeWav (dir.file ("damaged.wav"), 2, rate, (int64_t) rate, 32,
+                                      [] (int channel, int64_t i) { return ((i / 50 + channel) % 2 == 0 ? 3.0e38f : -3.0e38f); });
+    const auto out = dir.file ("out.wav");
+    const auto run = runCli ({ song.getFullPathName(), "--gain", "2", "--out", out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto wav = readWav (out);
+    ASSERT_GT (wav.left.size(), (size_t) rate / 2);
+    float loudest = 0.0f;
+    for (const auto* side : { &wav.left, &wav.right })
+        for (const float v : *side)
+        {
+            ASSERT_TRUE (std::isfinite (v));
+            loudest = std::max (loudest, std::abs (v));
+        }
+    EXPECT_LE (loudest, 4.0f);
+    EXPECT_GT (loudest, 1.0f) << "the signal was silenced instead of bounded";
+}
+
 TEST (RenderCommand, BadInputGivesItsSentenceAndStatusTwo)
 {
     test::TempDir dir;
