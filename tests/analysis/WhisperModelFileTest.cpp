@@ -3,8 +3,10 @@
 // sentence: each header field, the mel filters, the vocabulary and the tensor
 // records of the test model damaged in turn. Damage whisper.cpp runs through
 // unharmed (another quantisation version, another head count that divides
-// the width) still loads. tests/analysis/whisper_model_damage.py runs the
-// command-line tool on a few hundred random damages of the same kind.
+// the width) still loads. Weights that are not numbers, which no check of the
+// file's layout can see, fail the transcription instead of crashing it.
+// tests/analysis/whisper_model_damage.py runs the command-line tool on a few
+// hundred random damages of these kinds.
 #include "WhisperTestSupport.h"
 
 #include "analysis/WhisperCppTranscriber.h"
@@ -72,6 +74,18 @@ protected:
             copy.copyFrom (&value, (size_t) edit.offset, 4);
         }
         const auto file = dir.file ("ggml-damaged.bin");
+        file.replaceWithData (copy.getData(), copy.getSize());
+        return file;
+    }
+
+    // A copy with the first `length` bytes of a tensor's data set to `word` over and over.
+    juce::File filledCopy (const char* tensor, size_t length, const juce::MemoryBlock& word) const
+    {
+        juce::MemoryBlock copy (bytes);
+        const auto start = (size_t) nameOffset (tensor) + std::strlen (tensor);
+        for (size_t i = 0; i < length; i += word.getSize())
+            copy.copyFrom (word.getData(), start + i, word.getSize());
+        const auto file = dir.file ("ggml-filled.bin");
         file.replaceWithData (copy.getData(), copy.getSize());
         return file;
     }
@@ -165,6 +179,39 @@ TEST_F (WhisperModelFileTest, DamageWhisperCppRunsThroughStillLoads)
         const auto file = damagedCopy (damage);
         EXPECT_EQ (whisperModelFileProblem (file), "");
         EXPECT_NE (loadWhisperModel (file.getFullPathName()).context, nullptr);
+    }
+}
+
+// whisper.cpp decodes such a model into NaN logits, and its DTW then reads
+// outside its alignment matrix.
+TEST_F (WhisperModelFileTest, WeightsThatAreNotNumbersFailTheRunInsteadOfCrashingIt)
+{
+    const auto f32 = [] (uint32_t bits) { return juce::MemoryBlock (&bits, 4); };
+    const auto f16 = [] (uint16_t bits) { return juce::MemoryBlock (&bits, 2); };
+    struct Case
+    {
+        const char* tensor;
+        size_t length;
+        juce::MemoryBlock word;
+    };
+    const Case cases[] = {
+        { "decoder.ln.bias", 32 * 4, f32 (0x7fc00000) },                  // NaN
+        { "encoder.blocks.0.mlp.0.weight", 32 * 128 * 2, f16 (0x7c00) },  // infinity
+        { "encoder.blocks.0.attn_ln.bias", 32 * 4, f32 (0x7f7fffff) },    // the largest float, which overflows
+    };
+    const auto song = test::songInMemory (3.0, 44100.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tensor);
+        const auto file = filledCopy (c.tensor, c.length, c.word);
+        ASSERT_TRUE (isCompleteWhisperModelFile (file));
+        WhisperCppTranscriber transcriber (test::quickDecoding());
+        const std::atomic<bool> cancel { false };
+        const auto result = transcriber.transcribe (*song, file.getFullPathName(), cancel, {}, {});
+        EXPECT_FALSE (result.success);
+        EXPECT_FALSE (result.cancelled);
+        EXPECT_TRUE (result.error.startsWith ("Whisper inference failed")) << result.error;
+        EXPECT_TRUE (result.lines.empty());
     }
 }
 
