@@ -149,7 +149,7 @@ std::optional<ExpectedTensor> expectedTensor (const WhisperModelHeader& h, ggml_
 {
     const auto vector = [] (ggml_type type, int64_t a, int64_t b = 1, int64_t c = 1)
     { return ExpectedTensor { { a, b, c, 1 }, type }; };
-    const auto conv = weight == GGML_TYPE_F32 ? GGML_TYPE_F32 : GGML_TYPE_F16;
+    const auto conv = GGML_TYPE_F16;  // every file type the header check lets through
     const int64_t audio = h.audioState;
     const int64_t text = h.textState;
 
@@ -230,6 +230,10 @@ juce::String whisperModelHeaderProblem (const WhisperModelHeader& h)
     const auto weight = weightTypeOf (h.fileType);
     if (! weight)
         return "ftype " + juce::String (h.fileType) + " is not one the bundled ggml can load";
+    // An all-32-bit model has 32-bit convolution kernels, and ggml's 1-D
+    // convolution asserts on any but 16-bit ones when the encoder first runs.
+    if (*weight == GGML_TYPE_F32)
+        return "ftype " + juce::String (h.fileType) + " (32-bit) is not one the bundled ggml can run";
     // Weight rows are whole blocks of the weight type.
     if (h.audioState % ggml_blck_size (*weight) != 0)
         return "n_audio_state " + juce::String (h.audioState) + " is not whole blocks of " + ggml_type_name (*weight);

@@ -11,8 +11,9 @@ run is a child process with limits on memory, CPU time and wall time.
 
 Outcomes: "refused" (exit 2 with "Failed to load Whisper model from: ..."),
 "ran" (exit 0; damage whisper.cpp cannot notice, such as changed weights),
-"aborted" (SIGABRT, usually a GGML_ASSERT), "crashed" (another signal),
-"hung" (killed at a limit) and "other" (any other exit).
+"failed" (another non-zero exit, such as "Whisper inference failed (code -9)."
+for weights that decode into NaN), "aborted" (SIGABRT, usually a
+GGML_ASSERT), "crashed" (another signal) and "hung" (killed at a limit).
 
 Usage: /usr/bin/python3 tests/analysis/whisper_model_damage.py
            [--cli build/bin/tunewright-cli] [--count 400] [--seed 1]
@@ -252,7 +253,7 @@ def run_cli(cli, song, model, timeout):
         return "hung", err
     if code < 0:
         return "crashed", err
-    return "other", err
+    return "failed", err
 
 
 def reason(err):
@@ -293,6 +294,7 @@ def main():
         counts = Counter()
         by_kind = defaultdict(Counter)
         failures = []
+        failed_reasons = Counter()
         model = os.path.join(work, "damaged.bin")
         for n in range(args.count):
             damage = rng.choices([d for d, _ in DAMAGES], [w for _, w in DAMAGES])[0]
@@ -303,7 +305,9 @@ def main():
             outcome, err = run_cli(args.cli, song, model, args.timeout)
             counts[outcome] += 1
             by_kind[damage.__name__[len("damage_"):]][outcome] += 1
-            if outcome in ("aborted", "crashed", "hung", "other"):
+            if outcome == "failed":
+                failed_reasons[reason(err)] += 1
+            if outcome in ("aborted", "crashed", "hung"):
                 failures.append({"run": n, "damage": what, "outcome": outcome, "reason": reason(err)})
                 if args.keep:
                     os.makedirs(args.keep, exist_ok=True)
@@ -316,6 +320,8 @@ def main():
         print("\n%d damaged models: %s" % (args.count, ", ".join("%s %d" % kv for kv in sorted(counts.items()))))
         for kind, c in sorted(by_kind.items()):
             print("  %-14s %s" % (kind, ", ".join("%s %d" % kv for kv in sorted(c.items()))))
+        for text, n in failed_reasons.most_common():
+            print("  failed %d times with: %s" % (n, text))
         for f in failures:
             print("  run %d %s: %s -- %s" % (f["run"], f["outcome"], f["damage"], f["reason"]))
         if args.json:
