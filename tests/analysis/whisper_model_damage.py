@@ -7,7 +7,8 @@ itself cannot survive (a GGML_ASSERT aborts the whole process).
 Every copy is damaged in one way: a header field set to another value, the mel
 filter or vocabulary sizes changed, one tensor's record edited, bits flipped,
 the file cut short or extended, or a tensor filled with NaN or infinity. Each
-run is a child process with limits on memory, CPU time and wall time.
+run transcribes a 26-second song (one whole chunk, so that DTW sees a full
+window) in a child process with limits on memory, CPU time and wall time.
 
 Outcomes: "refused" (exit 2 with "Failed to load Whisper model from: ..."),
 "ran" (exit 0; damage whisper.cpp cannot notice, such as changed weights),
@@ -26,6 +27,7 @@ import json
 import math
 import os
 import random
+import re
 import resource
 import shutil
 import signal
@@ -206,7 +208,7 @@ DAMAGES = [(damage_header, 30), (damage_filters, 6), (damage_vocab, 8), (damage_
            (damage_flips, 20), (damage_truncate, 8), (damage_extend, 4), (damage_values, 8)]
 
 
-def write_song(path, seconds=4.0, rate=16000):
+def write_song(path, seconds=26.0, rate=16000):
     frames = bytearray()
     rng = random.Random(3)
     for i in range(int(seconds * rate)):
@@ -231,7 +233,7 @@ def limits():
 
 def run_cli(cli, song, model, timeout):
     env = dict(os.environ)
-    env.pop("TUNEWRIGHT_WHISPER_LOG", None)
+    env["TUNEWRIGHT_WHISPER_LOG"] = "1"  # whisper.cpp's own asserts and why a model was refused
     env["GGML_NO_BACKTRACE"] = "1"  # ggml would otherwise attach gdb to print one
     env["OMP_NUM_THREADS"] = "2"
     try:
@@ -254,6 +256,15 @@ def run_cli(cli, song, model, timeout):
     if code < 0:
         return "crashed", err
     return "failed", err
+
+
+def refusal(err):
+    """Why the program refused the model, with numbers and names left out."""
+    for line in err.splitlines():
+        if line.startswith("Whisper model refused: "):
+            text = re.sub(r'"[^"]*"', "X", line[len("Whisper model refused: "):])
+            return re.sub(r"(?<![A-Za-z_])-?\d+", "N", text)
+    return "(no reason logged)"
 
 
 def reason(err):
@@ -295,6 +306,7 @@ def main():
         by_kind = defaultdict(Counter)
         failures = []
         failed_reasons = Counter()
+        refusals = Counter()
         model = os.path.join(work, "damaged.bin")
         for n in range(args.count):
             damage = rng.choices([d for d, _ in DAMAGES], [w for _, w in DAMAGES])[0]
@@ -305,6 +317,8 @@ def main():
             outcome, err = run_cli(args.cli, song, model, args.timeout)
             counts[outcome] += 1
             by_kind[damage.__name__[len("damage_"):]][outcome] += 1
+            if outcome == "refused":
+                refusals[refusal(err)] += 1
             if outcome == "failed":
                 failed_reasons[reason(err)] += 1
             if outcome in ("aborted", "crashed", "hung"):
@@ -320,14 +334,16 @@ def main():
         print("\n%d damaged models: %s" % (args.count, ", ".join("%s %d" % kv for kv in sorted(counts.items()))))
         for kind, c in sorted(by_kind.items()):
             print("  %-14s %s" % (kind, ", ".join("%s %d" % kv for kv in sorted(c.items()))))
+        for text, n in refusals.most_common():
+            print("  refused %d times: %s" % (n, text))
         for text, n in failed_reasons.most_common():
             print("  failed %d times with: %s" % (n, text))
         for f in failures:
             print("  run %d %s: %s -- %s" % (f["run"], f["outcome"], f["damage"], f["reason"]))
         if args.json:
             with open(args.json, "w") as f:
-                json.dump({"count": args.count, "seed": args.seed, "outcomes": counts,
-                           "byKind": by_kind, "failures": failures}, f, indent=1)
+                json.dump({"count": args.count, "seed": args.seed, "outcomes": counts, "byKind": by_kind,
+                           "refusals": refusals, "failures": failures}, f, indent=1)
         return 1 if failures else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
