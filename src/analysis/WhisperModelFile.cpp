@@ -13,10 +13,11 @@ namespace
 {
 constexpr uint32_t ggmlMagic = 0x67676d6cu;  // "ggml", little-endian
 constexpr int32_t largestSize = 1 << 20;
-// whisper.cpp's timestamp tokens run from its begin token to the end of the
-// vocabulary, 1501 of them in the English layout; it writes to the logits of
-// those special tokens, so a smaller vocabulary writes past them. It names
-// the language tokens of at most 100 languages (large-v3).
+// whisper.cpp places its special tokens (the last at 50363 in the English
+// layout, then 1501 timestamps) for Whisper's three vocabularies: English,
+// multilingual, and large-v3's with 100 languages. A smaller vocabulary ends
+// before special tokens whose logits it writes, or holds fewer timestamps
+// than a 30-second window; a larger one has languages it cannot name.
 constexpr int32_t smallestVocabulary = 51864;
 constexpr int32_t largestVocabulary = 51866;
 // Its DTW timestamps assert that a 30-second window (3000 mel frames) fits in

@@ -1,12 +1,13 @@
 // Model files that whisper.cpp would take into an abort (GGML_ASSERT) or a
 // write past a buffer are refused before it sees them, with the loading
 // sentence: each header field, the mel filters, the vocabulary and the tensor
-// records of the test model damaged in turn. Damage whisper.cpp runs through
-// unharmed (another quantisation version, another head count that divides
-// the width) still loads. Weights that are not numbers, which no check of the
-// file's layout can see, fail the transcription instead of crashing it.
-// tests/analysis/whisper_model_damage.py runs the command-line tool on a few
-// hundred random damages of these kinds.
+// records of the test model damaged in turn, and whole models the bundled
+// library cannot run (a short audio context, 32-bit weights). Damage
+// whisper.cpp runs through unharmed (another quantisation version, another
+// head count that divides the width) still loads. Weights that are not
+// numbers, which no check of the file's layout can see, fail the
+// transcription instead of crashing it. tests/analysis/whisper_model_damage.py
+// runs the command-line tool on a few hundred random damages of these kinds.
 #include "WhisperTestSupport.h"
 
 #include "analysis/WhisperCppTranscriber.h"
@@ -180,6 +181,30 @@ TEST_F (WhisperModelFileTest, DamageWhisperCppRunsThroughStillLoads)
         const auto file = damagedCopy (damage);
         EXPECT_EQ (whisperModelFileProblem (file), "");
         EXPECT_NE (loadWhisperModel (file.getFullPathName()).context, nullptr);
+    }
+}
+
+// Whole, self-consistent models that the bundled whisper.cpp still cannot run:
+// its DTW asserts that a 30-second window fits in twice the audio context, and
+// ggml's 1-D convolution asserts on 32-bit kernels.
+TEST_F (WhisperModelFileTest, ModelsTheBundledWhisperCannotRunAreRefusedWithTheLoadingSentence)
+{
+    const std::pair<const char*, juce::StringArray> models[] = {
+        { "short-audio-context.bin", { "--audio-ctx", "1000" } },
+        { "all-32-bit.bin", { "--f32" } },
+    };
+    const auto song = test::songInMemory (26.0, 16000.0);  // one whole chunk
+    for (const auto& [name, options] : models)
+    {
+        SCOPED_TRACE (name);
+        juce::String error;
+        const auto file = test::tinyWhisperModel (name, error, options);
+        ASSERT_TRUE (file.existsAsFile()) << error;
+        WhisperCppTranscriber transcriber (test::quickDecoding());
+        const std::atomic<bool> cancel { false };
+        const auto result = transcriber.transcribe (*song, file.getFullPathName(), cancel, {}, {});
+        EXPECT_FALSE (result.success);
+        EXPECT_EQ (result.error, "Failed to load Whisper model from: " + file.getFullPathName());
     }
 }
 
