@@ -185,9 +185,14 @@ std::optional<ExpectedTensor> expectedTensor (const WhisperModelHeader& h, ggml_
     return std::nullopt;
 }
 
+// A damaged name may hold any bytes; the log gets its printable ones.
 juce::String tensorProblem (const std::string& name, const juce::String& what)
 {
-    return "tensor " + juce::String (name).quoted() + " " + what;
+    std::string printable (name);
+    for (auto& c : printable)
+        if (c < 0x20 || c > 0x7e || c == '"')
+            c = '?';
+    return "tensor \"" + juce::String (printable) + "\" " + what;
 }
 } // namespace
 

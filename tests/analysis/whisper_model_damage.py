@@ -263,7 +263,8 @@ def refusal(err):
     for line in err.splitlines():
         if line.startswith("Whisper model refused: "):
             text = re.sub(r'"[^"]*"', "X", line[len("Whisper model refused: "):])
-            return re.sub(r"(?<![A-Za-z_])-?\d+", "N", text)
+            text = re.sub(r"-?\d+x-?\d+", "NxN", text)
+            return re.sub(r"(?<![A-Za-z_\d])-?\d+", "N", text)
     return "(no reason logged)"
 
 
