@@ -11,7 +11,10 @@ up), 80 mel bands, 1500 audio frames, 448 text positions, width 32, one
 encoder layer, three decoder layers (two would mark it as a distilled model, which whisper.cpp runs without timestamps), 16-bit weights (the convolutions must be
 16-bit), about 3.6 MB.
 
-Usage: /usr/bin/python3 make_tiny_whisper_model.py OUT.bin [--seed N]
+Usage: /usr/bin/python3 make_tiny_whisper_model.py OUT.bin [--seed N] [--audio-ctx N] [--f32]
+--audio-ctx and --f32 (every weight 32-bit, file type 0) make models that are
+consistent but that the bundled whisper.cpp cannot run, for the tests of the
+model check.
 Needs numpy (Debian's python3-numpy for /usr/bin/python3)."""
 import struct
 import sys
@@ -29,7 +32,7 @@ N_AUDIO_LAYER = 1
 N_TEXT_LAYER = 3
 N_MELS = 80
 N_FFT_BINS = 201
-FTYPE_F16 = 1
+FTYPE_F16 = 1            # 0 would be all 32-bit
 
 
 def vocabulary():
@@ -67,12 +70,14 @@ def main():
         sys.exit(__doc__)
     out_path = args[0]
     seed = int(args[args.index("--seed") + 1]) if "--seed" in args else 1234
+    audio_ctx = int(args[args.index("--audio-ctx") + 1]) if "--audio-ctx" in args else N_AUDIO_CTX
+    all_f32 = "--f32" in args
     rng = np.random.default_rng(seed)
 
     tensors = []
 
     def add(name, array, half):
-        tensors.append((name, np.ascontiguousarray(array, dtype=np.float16 if half else np.float32)))
+        tensors.append((name, np.ascontiguousarray(array, dtype=np.float16 if half and not all_f32 else np.float32)))
 
     def matrix(rows, cols, scale=0.15):
         return rng.standard_normal((rows, cols)) * scale
@@ -84,7 +89,7 @@ def main():
         return np.zeros(n)
 
     # Shapes below are numpy (row-major) shapes: ggml's ne are their reverse.
-    add("encoder.positional_embedding", matrix(N_AUDIO_CTX, N_STATE, 0.1), False)
+    add("encoder.positional_embedding", matrix(audio_ctx, N_STATE, 0.1), False)
     add("encoder.conv1.weight", rng.standard_normal((N_STATE, N_MELS, 3)) * 0.1, True)
     add("encoder.conv1.bias", zeros((N_STATE, 1)), False)
     add("encoder.conv2.weight", rng.standard_normal((N_STATE, N_STATE, 3)) * 0.1, True)
@@ -154,8 +159,8 @@ def main():
     tmp_path = out_path + ".tmp"
     with open(tmp_path, "wb") as f:
         f.write(struct.pack("<I", 0x67676D6C))
-        f.write(struct.pack("<11i", N_VOCAB, N_AUDIO_CTX, N_STATE, N_HEAD, N_AUDIO_LAYER,
-                            N_TEXT_CTX, N_STATE, N_HEAD, N_TEXT_LAYER, N_MELS, FTYPE_F16))
+        f.write(struct.pack("<11i", N_VOCAB, audio_ctx, N_STATE, N_HEAD, N_AUDIO_LAYER,
+                            N_TEXT_CTX, N_STATE, N_HEAD, N_TEXT_LAYER, N_MELS, 0 if all_f32 else FTYPE_F16))
         f.write(struct.pack("<ii", N_MELS, N_FFT_BINS))
         f.write(filters.tobytes())
         vocab = vocabulary()

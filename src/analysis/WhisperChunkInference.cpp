@@ -3,19 +3,45 @@
 #include <whisper.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace cvt::tunewright
 {
 namespace
 {
-bool abortWhenCancelled (void* userData)
+// One run's reasons to stop: the caller's cancel, and a logit that is not a
+// number. A model with NaN or infinite weights, or weights so large that they
+// overflow, decodes garbage without DTW and crashes whisper.cpp's DTW (its
+// alignment path is found by comparisons that NaN fails), so such a run stops
+// at the first decoded token.
+struct RunGuard
 {
-    return static_cast<const std::atomic<bool>*> (userData)->load();
+    const std::atomic<bool>* cancel = nullptr;
+    std::atomic<bool> brokenLogits { false };
+};
+
+// Polled by ggml's compute threads.
+bool abortRun (void* userData)
+{
+    const auto* guard = static_cast<const RunGuard*> (userData);
+    return guard->cancel->load() || guard->brokenLogits.load();
 }
 
-whisper_full_params makeParams (const std::string& prompt, const WhisperDecodingLimits& limits,
-                                const std::atomic<bool>& cancel)
+// whisper.cpp has set the tokens it suppresses to minus infinity by now.
+void checkLogits (whisper_context* context, whisper_state*, const whisper_token_data*, int, float* logits, void* userData)
+{
+    const int count = whisper_n_vocab (context);
+    for (int i = 0; i < count; ++i)
+        if (std::isnan (logits[i]) || logits[i] == std::numeric_limits<float>::infinity())
+        {
+            static_cast<RunGuard*> (userData)->brokenLogits.store (true);
+            return;
+        }
+}
+
+whisper_full_params makeParams (const std::string& prompt, const WhisperDecodingLimits& limits, RunGuard& guard)
 {
     auto params = whisper_full_default_params (WHISPER_SAMPLING_GREEDY);
     params.n_threads = (int) std::clamp<unsigned> (std::thread::hardware_concurrency(), 1u, 4u);
@@ -30,8 +56,10 @@ whisper_full_params makeParams (const std::string& prompt, const WhisperDecoding
     params.split_on_word = true;
     params.language = "en";
     params.initial_prompt = prompt.empty() ? nullptr : prompt.c_str();
-    params.abort_callback = abortWhenCancelled;
-    params.abort_callback_user_data = const_cast<std::atomic<bool>*> (&cancel);
+    params.abort_callback = abortRun;
+    params.abort_callback_user_data = &guard;
+    params.logits_filter_callback = checkLogits;
+    params.logits_filter_callback_user_data = &guard;
     if (limits.maxTokensPerSegment > 0)
         params.max_tokens = limits.maxTokensPerSegment;
     if (! limits.temperatureFallback)
@@ -80,7 +108,9 @@ int runWhisperChunk (whisper_context& context, const float* samples, int count, 
                      std::vector<WhisperSegmentInfo>& segments)
 {
     segments.clear();
-    const auto params = makeParams (prompt, limits, cancel);
+    RunGuard guard;
+    guard.cancel = &cancel;
+    const auto params = makeParams (prompt, limits, guard);
     int result = -1;
     try
     {
@@ -90,6 +120,10 @@ int runWhisperChunk (whisper_context& context, const float* samples, int count, 
     {
         return -1;  // whisper.cpp is C++ inside; nothing may escape into the worker
     }
+    // whisper.cpp polls only while it computes: broken logits of the last
+    // token can still end in a success.
+    if (result == 0 && guard.brokenLogits.load())
+        result = -1;
     if (result == 0)
         segments = copySegments (context);
     return result;

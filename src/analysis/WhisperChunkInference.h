@@ -24,8 +24,10 @@ struct WhisperDecodingLimits
 
 // Greedy English decoding with token timestamps, split on words, up to 4
 // threads; `prompt` (may be empty) primes the decoder. `cancel` is polled
-// inside inference through whisper.cpp's abort callback. Returns whisper_full's
-// result (0 on success); `segments` receives the chunk's segments on success.
+// inside inference through whisper.cpp's abort callback, which also stops a run
+// whose logits are not numbers (a damaged model) with a non-zero result.
+// Returns whisper_full's result (0 on success); `segments` receives the
+// chunk's segments on success.
 int runWhisperChunk (whisper_context& context, const float* samples, int count, const std::string& prompt,
                      const WhisperDecodingLimits& limits, const std::atomic<bool>& cancel,
                      std::vector<WhisperSegmentInfo>& segments);

@@ -5,6 +5,7 @@
 #include <ggml.h>
 #include <whisper.h>
 
+#include <cstdio>
 #include <mutex>
 
 namespace cvt::tunewright
@@ -13,12 +14,17 @@ namespace
 {
 void quietLog (ggml_log_level, const char*, void*) {}
 
+bool whisperLogWanted()
+{
+    return juce::SystemStats::getEnvironmentVariable ("TUNEWRIGHT_WHISPER_LOG", {}).isNotEmpty();
+}
+
 void configureWhisperLogOnce()
 {
     static std::once_flag once;
     std::call_once (once, []
     {
-        if (juce::SystemStats::getEnvironmentVariable ("TUNEWRIGHT_WHISPER_LOG", {}).isEmpty())
+        if (! whisperLogWanted())
             whisper_log_set (quietLog, nullptr);
     });
 }
@@ -46,99 +52,10 @@ whisper_context* tryLoad (const juce::String& modelPath, const WhisperLoadAttemp
 
 std::optional<WhisperTextDecoderShape> readWhisperDecoderShape (const juce::File& modelFile)
 {
-    juce::FileInputStream in (modelFile);
-    if (! in.openedOk())
+    const auto header = readWhisperModelHeader (modelFile);
+    if (! header)
         return std::nullopt;
-    int32_t header[12] = {};
-    if (in.read (header, (int) sizeof (header)) != (int) sizeof (header))
-        return std::nullopt;
-    // Little-endian "ggml" magic, then n_vocab, n_audio_ctx, n_audio_state,
-    // n_audio_head, n_audio_layer, n_text_ctx, n_text_state, n_text_head, n_text_layer.
-    if ((uint32_t) juce::ByteOrder::swapIfBigEndian ((uint32_t) header[0]) != 0x67676d6cu)
-        return std::nullopt;
-    return WhisperTextDecoderShape { juce::ByteOrder::swapIfBigEndian (header[9]), juce::ByteOrder::swapIfBigEndian (header[8]) };
-}
-
-namespace
-{
-// Reads little-endian 32-bit values and skips byte runs, remembering failure.
-class ModelFileReader
-{
-public:
-    explicit ModelFileReader (const juce::File& file) : in (file), length (file.getSize()) {}
-
-    bool ok() const { return in.openedOk() && ! failed; }
-    bool atEnd() { return in.getPosition() >= length; }
-
-    int32_t next()
-    {
-        int32_t value = 0;
-        if (ok() && in.read (&value, 4) != 4)
-            failed = true;
-        return juce::ByteOrder::swapIfBigEndian (value);
-    }
-
-    void skip (int64_t bytes)
-    {
-        if (! ok() || bytes < 0 || bytes > length - in.getPosition() || ! in.setPosition (in.getPosition() + bytes))
-            failed = true;
-    }
-
-private:
-    juce::FileInputStream in;
-    int64_t length;
-    bool failed = false;
-};
-} // namespace
-
-bool isCompleteWhisperModelFile (const juce::File& modelFile)
-{
-    ModelFileReader reader (modelFile);
-    if (! reader.ok() || (uint32_t) reader.next() != 0x67676d6cu)
-        return false;
-    int32_t hparams[11] = {};
-    for (auto& value : hparams)
-        value = reader.next();
-    for (int i = 0; i < 10; ++i)
-        if (hparams[i] <= 0 || hparams[i] > (1 << 20))
-            return false;
-    const int64_t audioLayers = hparams[4];
-    const int64_t textLayers = hparams[8];
-
-    const int64_t melBands = reader.next();
-    const int64_t fftBins = reader.next();
-    if (melBands < 0 || fftBins < 0)
-        return false;
-    reader.skip (melBands * fftBins * 4);
-
-    const int32_t vocabulary = reader.next();
-    if (vocabulary < 0)
-        return false;
-    for (int32_t i = 0; i < vocabulary && reader.ok(); ++i)
-        reader.skip ((int64_t) (uint32_t) reader.next());
-
-    int64_t tensors = 0;
-    while (reader.ok() && ! reader.atEnd())
-    {
-        const int32_t dims = reader.next();
-        const int32_t nameLength = reader.next();
-        const int32_t type = reader.next();
-        if (dims < 1 || dims > 4 || nameLength <= 0 || nameLength > 256 || type < 0 || type >= GGML_TYPE_COUNT)
-            return false;
-        int64_t ne[4] = { 1, 1, 1, 1 };
-        for (int d = 0; d < dims; ++d)
-            if ((ne[d] = reader.next()) <= 0)
-                return false;
-        const auto blockSize = ggml_blck_size ((ggml_type) type);
-        const auto typeSize = ggml_type_size ((ggml_type) type);
-        if (blockSize <= 0 || typeSize == 0 || ne[0] % blockSize != 0)
-            return false;
-        reader.skip (nameLength);
-        reader.skip ((int64_t) typeSize * (ne[0] / blockSize) * ne[1] * ne[2] * ne[3]);
-        ++tensors;
-    }
-    // Encoder: 7 tensors and 15 a layer; decoder: 4 and 24 a layer.
-    return reader.ok() && tensors == 11 + 15 * audioLayers + 24 * textLayers;
+    return WhisperTextDecoderShape { header->textLayers, header->textHeads };
 }
 
 bool dtwPresetFits (WhisperDtwPreset preset, const WhisperTextDecoderShape& shape)
@@ -213,8 +130,12 @@ LoadedWhisperModel loadWhisperModel (const juce::String& modelPath)
         return loaded;
 
     const auto file = juce::File::isAbsolutePath (modelPath) ? juce::File (modelPath) : juce::File();
-    if (! isCompleteWhisperModelFile (file))
+    if (const auto problem = whisperModelFileProblem (file); problem.isNotEmpty())
+    {
+        if (whisperLogWanted())
+            std::fprintf (stderr, "Whisper model refused: %s\n", problem.toRawUTF8());
         return loaded;
+    }
     const auto shape = readWhisperDecoderShape (file);
     const auto attempts = whisperLoadAttempts (modelPath);
     for (size_t i = 0; i < attempts.size(); ++i)

@@ -5,6 +5,8 @@
 // by its owner on every way out.
 #pragma once
 
+#include "analysis/WhisperModelFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -50,13 +52,6 @@ struct WhisperTextDecoderShape
 // Read from the first 48 bytes; nothing when the file is not a ggml Whisper model.
 std::optional<WhisperTextDecoderShape> readWhisperDecoderShape (const juce::File& modelFile);
 
-// Whether the file is a whole ggml Whisper model: header, mel filters and
-// vocabulary, then exactly the tensors its sizes call for, each complete, and
-// nothing after them. whisper.cpp itself accepts a file that ends before its
-// first tensor as an empty model and fails only later, in inference; and
-// damaged sizes can make it ask for absurd amounts of memory.
-bool isCompleteWhisperModelFile (const juce::File& modelFile);
-
 // Whether the preset's alignment heads exist in a decoder of that shape.
 // whisper.cpp checks only the layers of a preset and writes past its masks
 // for a head number the model does not have, so a model whose file name
@@ -88,11 +83,11 @@ struct LoadedWhisperModel
     juce::String runtimeError;  // set when whisper.cpp has no compute device at all
 };
 
-// Checks the file, loads the ggml backends if needed and tries the attempts in
-// turn, leaving out those with DTW when the file's decoder lacks the preset's
-// heads. Never
-// throws; whisper.cpp's own log is kept quiet unless TUNEWRIGHT_WHISPER_LOG
-// is set in the environment.
+// Loads the ggml backends if needed, checks the file (whisperModelFileProblem)
+// and tries the attempts in turn, leaving out those with DTW when the file's
+// decoder lacks the preset's heads. Never throws; whisper.cpp's own log, and
+// why a file was refused, stay quiet unless TUNEWRIGHT_WHISPER_LOG is set in
+// the environment.
 LoadedWhisperModel loadWhisperModel (const juce::String& modelPath);
 
 } // namespace cvt::tunewright

@@ -21,9 +21,10 @@ inline juce::File tinyWhisperModelTool()
         "tools/make_tiny_whisper_model.py");
 }
 
-// The model under `fileName` (the name chooses its DTW preset); an empty File
-// when the tool failed, with the reason in `error`.
-inline juce::File tinyWhisperModel (const juce::String& fileName, juce::String& error)
+// The model under `fileName` (the name chooses its DTW preset), made with the
+// tool's `options` the first time that name is asked for; an empty File when
+// the tool failed, with the reason in `error`.
+inline juce::File tinyWhisperModel (const juce::String& fileName, juce::String& error, const juce::StringArray& options = {})
 {
     static std::mutex lock;
     static TempDir folder;  // removed when the program ends
@@ -33,7 +34,9 @@ inline juce::File tinyWhisperModel (const juce::String& fileName, juce::String& 
         return found->second;
 
     const auto file = folder.file (fileName);
-    const auto run = runTool ({ "/usr/bin/python3", tinyWhisperModelTool().getFullPathName(), file.getFullPathName() });
+    juce::StringArray command { "/usr/bin/python3", tinyWhisperModelTool().getFullPathName(), file.getFullPathName() };
+    command.addArray (options);
+    const auto run = runTool (command);
     if (run.exitCode != 0 || ! file.existsAsFile())
     {
         error = "make_tiny_whisper_model.py failed: " + run.output;
