@@ -37,6 +37,8 @@ def read_table(root, table_path):
         with open(table_path, encoding='utf-8') as f:
             return json.load(f)
     layers_cmake = os.path.join(root, 'cmake', 'Layers.cmake')
+    if not os.path.isfile(layers_cmake):
+        sys.exit(f'{layers_cmake} is missing; give the table with --table build/layers.json')
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, 'layers.json')
         subprocess.run(['cmake', '-DTUNEWRIGHT_LAYERS_JSON=' + out, '-P', layers_cmake], check=True)
