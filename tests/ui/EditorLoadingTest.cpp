@@ -76,5 +76,26 @@ TEST_F (EditorLoading, CancelStopsTheReadAndKeepsTheSession)
     EXPECT_FALSE (editor->isBannerError());
 }
 
+TEST (LoadingStripPaint, TheBarFillsAsFarAsTheReadHasGone)
+{
+    LoadingStrip strip;
+    ThemePalette palette;
+    strip.setTheme (palette);
+    strip.setBounds (0, 0, 480, 34);
+    strip.show ("song.wav", 0.5f);
+    const auto image = strip.createComponentSnapshot (strip.getLocalBounds(), true, 1.0f);
+
+    // The bar runs along the bottom of the text area, left of Cancel.
+    const int barY = 34 - 8, barLeft = 10, barRight = 480 - 80 - 10;
+    auto isAccent = [&] (int x)
+    {
+        const auto c = image.getPixelAt (x, barY);
+        return std::abs (c.getHue() - palette.accentCyan.getHue()) < 0.05f && c.getBrightness() > 0.6f;
+    };
+    EXPECT_TRUE (isAccent (barLeft + (barRight - barLeft) / 4)) << "the first half is filled";
+    EXPECT_FALSE (isAccent (barLeft + 3 * (barRight - barLeft) / 4)) << "the second half is not";
+    EXPECT_TRUE (strip.getCancelButton().isVisible());
+}
+
 } // namespace
 } // namespace cvt::tunewright
