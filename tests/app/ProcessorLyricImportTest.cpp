@@ -65,7 +65,7 @@ TEST_F (ProcessorLyricImport, PastedTextIsReadByContentAsTheUsersOwnLinesInOneSt
 
     // One undo takes the last paste back.
     document().undo();
-    EXPECT_EQ (textsOf (lines()), (std::vector<juce::String> { "just words", "more words" }));
+    EXPECT_EQ (textsOf (lines()), std::vector<juce::String> { "cue line" });
 }
 
 TEST_F (ProcessorLyricImport, TextWithNothingUsableOrFarTooMuchIsRefusedWithASentence)
