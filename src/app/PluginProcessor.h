@@ -130,9 +130,18 @@ public:
     bool needsStemTimeline() const;
 
     //==========================================================================
-    // Lyric files
+    // Lyric files and pasted lyrics (ProcessorLyricFiles.cpp). Both imports
+    // replace the lines in one undoable step and, with automatic lyrics on,
+    // start placing untimed lines on the vocal at once.
     bool importLyricsFile (const juce::File& file, juce::String& error);
+    // Plain text or timed LRC, SRT or WebVTT, told apart by content; the lines
+    // count as the user's own.
+    bool importLyricsText (const juce::String& text, juce::String& error);
     bool exportLyricsFile (const juce::File& file, juce::String& error);
+    // What the lyric import reads: an existing file (or package folder) with a
+    // lyric or document extension; an extension in any spelling (".PDF", "pdf").
+    static bool isLyricFile (const juce::File& file);
+    static bool isLyricFileExtension (const juce::String& extension);
 
     //==========================================================================
     // Lyric analysis source (ProcessorAnalysisSource.cpp)
@@ -178,6 +187,8 @@ public:
     bool startSelectiveAlignment (const juce::StringArray& lineIds, SelectiveAlignmentDone onDone);
     // Downloads the catalog's first model; onDone only while the processor lives.
     void startDefaultModelDownload (ModelDownloadDone onDone);
+    // How big that download is, as the catalog puts it ("~142 MB" without a catalog).
+    static juce::String getDefaultModelSizeLabel();
     void cancelAnalysis();
     bool needsWhisperModelPrompt() const;
 
@@ -210,6 +221,9 @@ public:
     void applySessionSnapshot (const SessionSnapshotData& snapshot, juce::String* error);
     bool saveSessionFile (const juce::File& file, float accentHue, float brightness, juce::String& error);
     bool saveToLastSessionFile (float accentHue, float brightness, juce::String& error);
+    // Reads the file (or its backup) without applying it, so that a file that
+    // cannot be opened is reported before any question about unsaved edits.
+    static bool canReadSessionFile (const juce::File& file, juce::String& error);
     // On success error may still hold a notice (the song must be relinked, or
     // the backup was used).
     bool loadSessionFile (const juce::File& file, float& outAccentHue, float& outBrightness, juce::String& error,
@@ -297,6 +311,8 @@ public:
     // Called with a stored device setup; installing one applies the stored setup at once.
     void setAudioDeviceConfigApplier (std::function<void (const juce::String&)> applier);
     void setReducedMotion (bool on);
+    // The theme the next start opens with.
+    void setDefaultTheme (float hue, float brightness);
     void setUserSettingsFileForTests (const juce::File& file);
     juce::File getEffectiveUserSettingsFile() const;
     const UserSettingsData& getUserSettings() const noexcept { return userSettings; }
@@ -325,6 +341,7 @@ private:
     void newSessionIdentity();
     void resetLyricBookkeeping();
     void importSideCarLyrics (const juce::File& songFile);
+    void takeImportedLyrics (std::vector<LyricLine> lines);
     bool startStemTimeline (const juce::File& file, const AudioFileDataPtr& record, juce::String& error);
     bool restoreOrImportStem (int slot, const juce::File& file, const AudioFileDataPtr& record);
     bool slotAwaitsRestore (int slot, const StemSet& stems) const;

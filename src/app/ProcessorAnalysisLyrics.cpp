@@ -114,6 +114,12 @@ bool TunewrightAudioProcessor::needsWhisperModelPrompt() const
     return ! analysisManager.findInstalledModel().existsAsFile();
 }
 
+juce::String TunewrightAudioProcessor::getDefaultModelSizeLabel()
+{
+    const auto catalog = ModelManager::getCatalog();
+    return catalog.empty() ? juce::String ("~142 MB") : catalog.front().sizeLabel;
+}
+
 void TunewrightAudioProcessor::startDefaultModelDownload (ModelDownloadDone onDone)
 {
     const auto catalog = ModelManager::getCatalog();

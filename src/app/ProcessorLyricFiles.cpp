@@ -1,5 +1,5 @@
-// Importing lyrics into the document (a file the user chose, or the lyric
-// file beside a song) and exporting them.
+// Importing lyrics into the document (a file the user chose, text the user
+// pasted, or the lyric file beside a song) and exporting them.
 #include "app/PluginProcessor.h"
 
 #include "lyricio/LyricDocumentImporter.h"
@@ -22,12 +22,64 @@ bool TunewrightAudioProcessor::importLyricsFile (const juce::File& file, juce::S
         error = imported.errorMessage;
         return false;
     }
-    document.setLines (std::move (imported.lines), DocumentChangeKind::UserEdit);
+    takeImportedLyrics (std::move (imported.lines));
+    return true;
+}
+
+bool TunewrightAudioProcessor::importLyricsText (const juce::String& text, juce::String& error)
+{
+    // The lyric file's limits hold for pasted text too: every line is copied
+    // into each undo step of the document.
+    const auto bytes = text.getNumBytesAsUTF8();
+    if (bytes > static_cast<size_t> (LyricTextFile::maxFileBytes))
+    {
+        error = "The pasted text is far longer than any song's lyrics ("
+              + juce::String (static_cast<double> (bytes) / (1024.0 * 1024.0), 1) + " MB).";
+        return false;
+    }
+    // No extension hint: the content decides between plain text and the timed
+    // formats, so that pasted LRC, SRT or WebVTT keeps its timing.
+    auto imported = LyricFormats::importFromText (text, document.getState().sourceSampleRate, LyricFileFormat::Detect, {});
+    if (! imported.success)
+    {
+        error = imported.errorMessage.isNotEmpty() ? imported.errorMessage
+                                                   : juce::String ("The pasted text could not be read as lyrics.");
+        return false;
+    }
+    if (imported.lines.empty())
+    {
+        error = "The pasted text contained no lyric lines.";
+        return false;
+    }
+    if (imported.lines.size() > LyricTextFile::maxLines)
+    {
+        error = "The pasted text has more than " + juce::String (static_cast<int> (LyricTextFile::maxLines))
+              + " lines, which is far more than any song has.";
+        return false;
+    }
+    for (auto& line : imported.lines)
+        line.provenance = Provenance::Manual;
+    takeImportedLyrics (std::move (imported.lines));
+    return true;
+}
+
+void TunewrightAudioProcessor::takeImportedLyrics (std::vector<LyricLine> lines)
+{
+    document.setLines (std::move (lines), DocumentChangeKind::UserEdit);
     // Lines without timing are placed on the vocal at once when automatic
-    // lyrics are on; timed files have nothing to align.
+    // lyrics are on; timed lyrics have nothing to align.
     if (autoLyricsEnabled)
         startAutoAlignUntimedLinesIfReady (false);
-    return true;
+}
+
+bool TunewrightAudioProcessor::isLyricFile (const juce::File& file)
+{
+    return LyricDocumentImporter::isSupportedFile (file);
+}
+
+bool TunewrightAudioProcessor::isLyricFileExtension (const juce::String& extension)
+{
+    return LyricDocumentImporter::isSupportedExtension (extension);
 }
 
 void TunewrightAudioProcessor::importSideCarLyrics (const juce::File& songFile)

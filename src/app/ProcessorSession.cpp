@@ -382,6 +382,13 @@ void TunewrightAudioProcessor::applySnapshotAsCleanSession (SessionSnapshotData 
     hasUnsavedUserEdits = false;
 }
 
+bool TunewrightAudioProcessor::canReadSessionFile (const juce::File& file, juce::String& error)
+{
+    SessionSnapshotData scratch;
+    bool usedBackup = false;
+    return SessionSerializer::loadFromFileWithRecovery (file, scratch, usedBackup, error);
+}
+
 bool TunewrightAudioProcessor::loadSessionFile (const juce::File& file, float& outAccentHue, float& outBrightness,
                                                 juce::String& error, bool preserveRecovery)
 {

@@ -84,6 +84,14 @@ void TunewrightAudioProcessor::setReducedMotion (bool on)
     saveUserSettings (getEffectiveUserSettingsFile(), ignored);
 }
 
+void TunewrightAudioProcessor::setDefaultTheme (float hue, float brightness)
+{
+    userSettings.defaultThemeHue = hue;
+    userSettings.defaultThemeBrightness = brightness;
+    juce::String ignored;
+    saveUserSettings (getEffectiveUserSettingsFile(), ignored);
+}
+
 void TunewrightAudioProcessor::setAudioDeviceConfig (const juce::String& xml, bool applyNow)
 {
     userSettings.audioDeviceConfig = xml;

@@ -1,6 +1,5 @@
 // The editor's file choosers and what happens with the files they return:
 // songs (with relinking of a missing recording), stems, lyrics and sessions.
-#include "persistence/SessionSerializer.h"
 #include "ui/PluginEditor.h"
 
 namespace cvt::tunewright
@@ -219,15 +218,10 @@ void TunewrightAudioProcessorEditor::openOpenSessionChooser()
 void TunewrightAudioProcessorEditor::openSessionFile (const juce::File& file)
 {
     // A file that cannot be read never gets as far as the save prompt.
+    if (juce::String error; ! TunewrightAudioProcessor::canReadSessionFile (file, error))
     {
-        SessionSnapshotData scratch;
-        bool usedBackup = false;
-        juce::String error;
-        if (! SessionSerializer::loadFromFileWithRecovery (file, scratch, usedBackup, error))
-        {
-            showStatusBanner (error, true);
-            return;
-        }
+        showStatusBanner (error, true);
+        return;
     }
 
     SafeEditor safe (this);

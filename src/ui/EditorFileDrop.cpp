@@ -1,6 +1,5 @@
 #include "ui/EditorFileDrop.h"
 
-#include "lyricio/LyricDocumentImporter.h"
 #include "ui/PluginEditor.h"
 
 #include <utility>
@@ -61,13 +60,12 @@ bool isInterestingDrop (const juce::StringArray& paths, const std::function<bool
 
 bool TunewrightAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& paths)
 {
-    return isInterestingDrop (paths, [] (const juce::String& extension)
-                              { return LyricDocumentImporter::isSupportedExtension (extension); });
+    return isInterestingDrop (paths, &TunewrightAudioProcessor::isLyricFileExtension);
 }
 
 void TunewrightAudioProcessorEditor::filesDropped (const juce::StringArray& paths, int, int)
 {
-    const auto plan = planFileDrop (paths, [] (const juce::File& file) { return LyricDocumentImporter::isSupportedFile (file); });
+    const auto plan = planFileDrop (paths, &TunewrightAudioProcessor::isLyricFile);
     switch (plan.kind)
     {
         case FileDropPlan::Kind::stems:

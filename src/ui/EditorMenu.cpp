@@ -1,7 +1,5 @@
 // The compact menu behind "..." and "S": imports, sessions, the audio source,
 // single stems, motion and keyboard settings, and engine housekeeping.
-#include "analysis/ModelManager.h"
-#include "persistence/SessionSerializer.h"
 #include "ui/PluginEditor.h"
 
 namespace cvt::tunewright
@@ -90,17 +88,11 @@ void TunewrightAudioProcessorEditor::handleCompactMenuResult (int result)
         case MenuItem::sourceStems: engine.setSourceMode (AudioSourceMode::stems); break;
         case MenuItem::reducedMotion:
         {
+            // The next start opens with the theme in use now as well.
+            processor.setDefaultTheme (palette.hue, palette.brightness);
             processor.setReducedMotion (! reducedMotion);
             reducedMotion = processor.getUserSettings().reducedMotion;
             applyReducedMotionToChildren();
-            auto settings = processor.getUserSettings();
-            settings.reducedMotion = reducedMotion;
-            settings.defaultThemeHue = palette.hue;
-            settings.defaultThemeBrightness = palette.brightness;
-            // The setting itself is already in effect; a settings file that
-            // cannot be written only loses it for the next start.
-            juce::String ignored;
-            SessionSerializer::saveUserSettings (processor.getEffectiveUserSettingsFile(), settings, ignored);
             break;
         }
         case MenuItem::shortcutsDefault: setPreset ("default", "Default"); break;

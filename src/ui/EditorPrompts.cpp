@@ -2,7 +2,6 @@
 // before continuing, clearing, the startup recovery offer and the speech model
 // download offer. Every dialog is asynchronous and goes through `dialogs`;
 // every completion checks the editor still exists.
-#include "analysis/ModelManager.h"
 #include "ui/PluginEditor.h"
 
 namespace cvt::tunewright
@@ -227,8 +226,7 @@ void TunewrightAudioProcessorEditor::promptToDownloadWhisperModel (bool fromAuto
         return;
     downloadPromptOpen = true;
 
-    const auto catalog = ModelManager::getCatalog();
-    const juce::String size = catalog.empty() ? juce::String ("~142 MB") : catalog.front().sizeLabel;
+    const auto size = TunewrightAudioProcessor::getDefaultModelSizeLabel();
 
     SafeEditor safe (this);
     auto answered = [safe, fromAutoLyricsToggle] (int result)

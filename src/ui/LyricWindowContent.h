@@ -3,10 +3,10 @@
 // seeks when a timed line is clicked, and in edit mode lets the user type,
 // insert, paste, delete, split, merge and tap-time lines, nudge the global lyric
 // offset, undo and redo. Every change goes through the song document's
-// undoable edits. Importing, exporting, re-aligning, docking and the view
-// settings are reported through callbacks that the main editor connects to the
-// processor. The editor shows one instance docked in place of the visualiser
-// and another inside the separate LyricWindow.
+// undoable edits. Importing (files and pasted text), exporting, re-aligning,
+// docking and the view settings are reported through callbacks that the main
+// editor connects to the processor. The editor shows one instance docked in
+// place of the visualiser and another inside the separate LyricWindow.
 #pragma once
 
 #include "audio/PracticeEngine.h"
@@ -33,6 +33,9 @@ public:
     // All optional; an unset callback makes its control inert.
     std::function<void (const juce::File& file)> onImportFile;
     std::function<void (const juce::File& file)> onExportFile;
+    // Text the user pastes, to be read as lyrics; true when the document's
+    // lines were replaced.
+    std::function<bool (const juce::String& text)> onPasteText;
     // Line ids to re-align; an empty list means all lines.
     std::function<void (const juce::StringArray& lineIds)> onRealignLines;
     std::function<void (float fontSize)> onFontSizeChanged;
@@ -59,10 +62,9 @@ public:
     void syncSelectionEditors();
     // Splits the row's line where SongDocument suggests; true when a line was added.
     bool splitLineAtRow (int row);
-    // What "Paste" does with the clipboard text: reads it as lyrics (plain text
-    // or timed LRC, SRT, WebVTT, told apart by content) and, if it gives at least
-    // one line, replaces the document's lines in one undoable step. True when
-    // the lines were replaced.
+    // What "Paste" does with the clipboard text: text that is not blank goes to
+    // onPasteText, and when that replaced the lines the list shows them at once
+    // with the first line selected. True when the lines were replaced.
     bool pasteLyricsText (const juce::String& text);
     // The chooser result handlers: an existing file is imported; any chosen file
     // is exported to.

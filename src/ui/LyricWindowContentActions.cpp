@@ -5,7 +5,6 @@
 #include "ui/LyricWindowContent.h"
 
 #include "document/LineEdits.h"
-#include "lyricio/LyricFormats.h"
 #include "ui/LyricWindowRules.h"
 
 namespace cvt::tunewright
@@ -214,17 +213,10 @@ void LyricWindowContent::pasteFromClipboard()
 
 bool LyricWindowContent::pasteLyricsText (const juce::String& text)
 {
-    if (text.trim().isEmpty())
+    // Pasted lyrics are imported like a lyric file, so that untimed lines are
+    // aligned automatically as a file's are.
+    if (text.trim().isEmpty() || ! onPasteText || ! onPasteText (text))
         return false;
-    // No extension hint: the content decides between plain text and the timed
-    // formats, so that pasted LRC, SRT or WebVTT keeps its timing.
-    auto result = LyricFormats::importFromText (text, document.getState().sourceSampleRate, LyricFileFormat::Detect,
-                                                {});
-    if (! result.success || result.lines.empty())
-        return false;
-    for (auto& line : result.lines)
-        line.provenance = Provenance::Manual;
-    document.setLines (std::move (result.lines), DocumentChangeKind::UserEdit);
     refreshFromEngine();
     selectRow (0);
     syncSelectionEditors();

@@ -223,6 +223,16 @@ void TunewrightAudioProcessorEditor::wireLyricContentCallbacks (LyricWindowConte
                                         else
                                             e.showStatusBanner (error, true);
                                     });
+    content.onPasteText = [safe] (const juce::String& text)
+    {
+        if (safe == nullptr)
+            return false;
+        juce::String error;
+        if (safe->processor.importLyricsText (text, error))
+            return true;
+        safe->showStatusBanner (error, true);
+        return false;
+    };
     content.onRealignLines = guarded ([] (TunewrightAudioProcessorEditor& e, const juce::StringArray& ids) { e.onRealignLines (ids); });
     content.onFontSizeChanged = guarded ([] (TunewrightAudioProcessorEditor& e, float) { e.syncPresentationToProcessor(); });
     content.onFollowModeChanged = guarded ([] (TunewrightAudioProcessorEditor& e, bool) { e.syncPresentationToProcessor(); });

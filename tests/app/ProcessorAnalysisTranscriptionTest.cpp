@@ -294,7 +294,7 @@ TEST_F (ProcessorTranscription, WithoutAnyAudioTheSourceFailureReachesTheBanner)
     EXPECT_EQ (script->callCount(), 0u);
 }
 
-TEST_F (ProcessorTranscription, TheDefaultModelDownloadReportsItsOutcome)
+TEST_F (ProcessorTranscription, TheDefaultModelDownloadGivesItsSizeAndReportsItsOutcome)
 {
     WhisperModelSpec unreachable;
     unreachable.id = "test.unreachable";
@@ -303,7 +303,12 @@ TEST_F (ProcessorTranscription, TheDefaultModelDownloadReportsItsOutcome)
     unreachable.url = "http://127.0.0.1:9/ggml-unreachable.bin";
     unreachable.expectedBytes = 16;
     unreachable.sha256 = juce::String::repeatedString ("0", 64);
+    // The download prompt shows the size the catalog's first entry gives.
+    ModelManager::setCatalogOverride ({});
+    EXPECT_EQ (TunewrightAudioProcessor::getDefaultModelSizeLabel(), ModelManager::getBuiltInCatalog().front().sizeLabel);
+    unreachable.sizeLabel = "~16 B";
     ModelManager::setCatalogOverride ({ unreachable });
+    EXPECT_EQ (TunewrightAudioProcessor::getDefaultModelSizeLabel(), "~16 B");
 
     makeProcessor();
     std::optional<std::pair<bool, juce::String>> outcome;

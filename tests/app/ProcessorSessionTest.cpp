@@ -211,6 +211,7 @@ TEST_F (ProcessorSession, ADamagedSessionComesBackFromItsBackupOrLeavesEverythin
     // Truncated in the middle: the backup (the first save, two lines) is used.
     const auto text = sessionFile().loadFileAsString();
     ASSERT_TRUE (sessionFile().replaceWithText (text.substring (0, text.length() / 2)));
+    EXPECT_TRUE (TunewrightAudioProcessor::canReadSessionFile (sessionFile(), error)) << error;
     auto loaded = makeProcessor();
     float hue = 0.0f, brightness = 0.0f;
     ASSERT_TRUE (loaded->loadSessionFile (sessionFile(), hue, brightness, error));
@@ -222,8 +223,14 @@ TEST_F (ProcessorSession, ADamagedSessionComesBackFromItsBackupOrLeavesEverythin
     const auto garbage = dir.file ("garbage.twsession");
     ASSERT_TRUE (garbage.replaceWithText ("{\"identity\": [1, 2"));
     const auto before = sessionJsonWithoutTimes (loaded->buildSessionSnapshot());
+    juce::String preReadError;
+    EXPECT_FALSE (TunewrightAudioProcessor::canReadSessionFile (garbage, preReadError));
     EXPECT_FALSE (loaded->loadSessionFile (garbage, hue, brightness, error));
     EXPECT_TRUE (error.startsWith ("Invalid session JSON: ")) << error;
+    EXPECT_EQ (preReadError, error) << "the pre-read says what the load would";
+    preReadError.clear();
+    EXPECT_FALSE (TunewrightAudioProcessor::canReadSessionFile (dir.file ("missing.twsession"), preReadError));
+    EXPECT_TRUE (preReadError.isNotEmpty());
     EXPECT_EQ (sessionJsonWithoutTimes (loaded->buildSessionSnapshot()), before);
     EXPECT_EQ (loaded->getCurrentSessionFile(), sessionFile());
 }

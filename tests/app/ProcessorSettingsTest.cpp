@@ -1,7 +1,8 @@
-// The user settings in the processor: each setter stores its value and saves
-// the file at once, a new processor reads and applies them (theme, model
-// folder, cache budget, device setup through the applier), and a settings
-// file that cannot be read or written leaves the processor working.
+// The user settings in the processor: each setter (the default theme too)
+// stores its value and saves the file at once, a new processor reads and
+// applies them (theme, model folder, cache budget, device setup through the
+// applier), and a settings file that cannot be read or written leaves the
+// processor working.
 #include "analysis/ModelManager.h"
 #include "app/ProcessorSessionTestSupport.h"
 
@@ -44,12 +45,12 @@ TEST_F (ProcessorSettings, SettersSaveAtOnceAndANewProcessorAppliesThem)
     EXPECT_EQ (ModelManager::getModelsDirectory(), models);
     EXPECT_EQ (processor->getAnalysisCache().getBudgetMb(), 64);
 
-    // The theme defaults are edited in the file (the editor has no setter).
-    auto edited = onDisk;
-    edited.defaultThemeHue = 0.2f;
-    edited.defaultThemeBrightness = 0.4f;
-    juce::String error;
-    ASSERT_TRUE (SessionSerializer::saveUserSettings (settingsFile(), edited, error)) << error;
+    processor->setDefaultTheme (0.2f, 0.4f);
+    const auto withTheme = readSettingsFile();
+    EXPECT_FLOAT_EQ (withTheme.defaultThemeHue, 0.2f);
+    EXPECT_FLOAT_EQ (withTheme.defaultThemeBrightness, 0.4f);
+    EXPECT_TRUE (withTheme.reducedMotion) << "the other settings stay";
+    EXPECT_EQ (withTheme.keyboardMappingPreset, "media");
 
     ModelManager::setCustomModelsDirectory ({});
     auto next = makeProcessor();

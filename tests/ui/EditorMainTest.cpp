@@ -425,6 +425,25 @@ TEST_F (EditorDocked, LyricsViewTakesTheVisualisersPlaceAndPOrEscapeGiveItBack)
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
 }
 
+TEST_F (EditorDocked, PastedLyricsAreImportedByTheProcessorAndARefusalIsShown)
+{
+    editor->getLyricsModeButton().onClick();
+    auto* docked = editor->getDockedLyrics();
+    ASSERT_NE (docked, nullptr);
+
+    ASSERT_TRUE (docked->pasteLyricsText ("[00:01.00]first line\n[00:02.00]second line\n"));
+    const auto& lines = processor->getDocument().getState().lines;
+    ASSERT_EQ (lines.size(), 2u);
+    EXPECT_EQ (lines[1].text, "second line");
+    EXPECT_TRUE (lines[0].startSample.has_value());
+    EXPECT_EQ (lines[0].provenance, Provenance::Manual);
+    EXPECT_EQ (docked->getSelectedRow(), 0);
+
+    EXPECT_FALSE (docked->pasteLyricsText (juce::String::repeatedString ("la\n", 20001)));
+    EXPECT_EQ (editor->getBannerText(), "The pasted text has more than 20000 lines, which is far more than any song has.");
+    EXPECT_EQ (lines.size(), 2u);
+}
+
 TEST_F (EditorDocked, ThePresentationStateComesBackWithANewEditor)
 {
     editor->getLyricsModeButton().onClick();

@@ -250,45 +250,44 @@ TEST_F (LyricEditing, DeleteRemovesTheSelectedLine)
     EXPECT_EQ (undoSteps(), before + 1);
 }
 
-TEST_F (LyricEditing, PasteReadsPlainAndTimedTextAsManualLines)
+TEST_F (LyricEditing, PasteHandsTheTextOnAndShowsTheLinesItGaveAtOnce)
 {
-    setLines ({ lyricLine ("old") });
-    const auto before = undoSteps();
+    setLines ({ lyricLine ("old"), lyricLine ("older") });
+    content.selectRow (1);
+    EXPECT_FALSE (content.pasteLyricsText ("a line\n")) << "nothing to hand it to";
 
-    // Timed LRC keeps its timing (told apart by its content).
-    EXPECT_TRUE (content.pasteLyricsText ("[00:01.00]first line\n[00:03.50]second line\n"));
-    ASSERT_EQ (texts(), (juce::StringArray { "first line", "second line" }));
-    EXPECT_EQ (lines()[0].startSample, second);
-    EXPECT_EQ (lines()[1].startSample, (int64_t) (3.5 * lyricRate));
-    for (const auto& l : lines())
+    // Stands in for the processor's import: "refuse" is refused, anything
+    // else becomes two lines in one recorded edit.
+    juce::StringArray handedOn;
+    content.onPasteText = [&] (const juce::String& text)
     {
-        EXPECT_EQ (l.provenance, Provenance::Manual);
-        EXPECT_FALSE (l.id.isEmpty());
-    }
+        handedOn.add (text);
+        if (text == "refuse")
+            return false;
+        document.setLines ({ lyricLine ("first line", second), lyricLine ("second line") }, DocumentChangeKind::UserEdit);
+        return true;
+    };
+
+    // Blank text never leaves the view; refused text changes nothing.
+    EXPECT_FALSE (content.pasteLyricsText (""));
+    EXPECT_FALSE (content.pasteLyricsText (" \n\t "));
+    EXPECT_FALSE (content.pasteLyricsText ("refuse"));
+    EXPECT_EQ (handedOn, juce::StringArray { "refuse" });
+    EXPECT_EQ (texts(), (juce::StringArray { "old", "older" }));
+    EXPECT_EQ (content.getSelectedRow(), 1);
+
+    const auto before = undoSteps();
+    EXPECT_TRUE (content.pasteLyricsText ("[00:01.00]first line\nsecond line\n"));
+    EXPECT_EQ (handedOn[1], "[00:01.00]first line\nsecond line\n");
+    EXPECT_EQ (texts(), (juce::StringArray { "first line", "second line" }));
     EXPECT_EQ (undoSteps(), before + 1);
+    EXPECT_EQ (content.getNumRows(), 2);
+    EXPECT_TRUE (listShowsRow (1));  // shown without waiting for a timer tick
     EXPECT_EQ (content.getSelectedRow(), 0);
     EXPECT_EQ (content.getTextEditor().getText(), "first line");
 
-    // SubRip too.
-    EXPECT_TRUE (content.pasteLyricsText ("1\n00:00:02,000 --> 00:00:04,000\nsubtitle line\n"));
-    ASSERT_EQ (texts(), juce::StringArray { "subtitle line" });
-    EXPECT_EQ (lines()[0].startSample, 2 * second);
-    EXPECT_EQ (lines()[0].endSample, 4 * second);
-
-    // Plain text: untimed lines.
-    EXPECT_TRUE (content.pasteLyricsText ("just words\n\n  more words  \n"));
-    EXPECT_EQ (texts(), (juce::StringArray { "just words", "more words" }));
-    EXPECT_FALSE (lines()[0].startSample.has_value());
-    EXPECT_EQ (undoSteps(), before + 3);
-
-    // Nothing usable: nothing changes.
-    EXPECT_FALSE (content.pasteLyricsText (""));
-    EXPECT_FALSE (content.pasteLyricsText (" \n\t "));
-    EXPECT_EQ (texts(), (juce::StringArray { "just words", "more words" }));
-    EXPECT_EQ (undoSteps(), before + 3);
-
     press ("Undo");
-    EXPECT_EQ (texts(), juce::StringArray { "subtitle line" });
+    EXPECT_EQ (texts(), (juce::StringArray { "old", "older" }));
 }
 
 //==============================================================================
