@@ -2,6 +2,7 @@
 // placed by their names, restoring slots a loaded session is waiting for.
 #include "app/PluginProcessor.h"
 
+#include "app/OpenableFiles.h"
 #include "app/StemSlotSuggestion.h"
 #include "audio/AudioFileLoader.h"
 
@@ -134,10 +135,10 @@ juce::Array<juce::File> TunewrightAudioProcessor::stemFilesToImport (const juce:
             auto inFolder = entry.findChildFiles (juce::File::findFiles, false, "*");
             inFolder.sort();
             for (const auto& file : inFolder)
-                if (isAcceptedStemFile (file))
+                if (hasOpenableAudioExtension (file))
                     candidates.add (file);
         }
-        else if (isAcceptedStemFile (entry))
+        else if (hasOpenableAudioExtension (entry))
         {
             candidates.add (entry);
         }
@@ -154,7 +155,7 @@ bool TunewrightAudioProcessor::loadStemFiles (const juce::Array<juce::File>& fil
     const auto candidates = stemFilesToImport (files);
     if (candidates.isEmpty())
     {
-        error = "No supported stem audio files (.wav, .aif, .flac, .mp3, .m4a, .aac) were found.";
+        error = "No supported stem audio files (" + openableAudioExtensionList() + ") were found.";
         return false;
     }
 

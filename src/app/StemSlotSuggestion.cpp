@@ -47,13 +47,4 @@ int suggestStemSlotForFileName (const juce::String& name, const std::array<bool,
     return -1;
 }
 
-bool isAcceptedStemFile (const juce::File& file)
-{
-    const auto extension = file.getFileExtension().toLowerCase();
-    for (const char* accepted : { ".wav", ".aif", ".aiff", ".flac", ".mp3", ".m4a", ".aac" })
-        if (extension == accepted)
-            return true;
-    return false;
-}
-
 } // namespace cvt::tunewright

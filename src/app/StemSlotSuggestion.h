@@ -1,5 +1,5 @@
 // Where an imported stem file goes among the 16 slots, judged by its name
-// (vocals, drums, bass, guitar, keys, other), and which files count as stems.
+// (vocals, drums, bass, guitar, keys, other).
 // Used by the processor's stem import.
 #pragma once
 
@@ -13,8 +13,5 @@ namespace cvt::tunewright
 // `name`: the file name without extension. Returns a slot 0 ... 15, or -1 when
 // every slot is taken.
 int suggestStemSlotForFileName (const juce::String& name, const std::array<bool, 16>& taken);
-
-// ".wav", ".aif", ".aiff", ".flac", ".mp3", ".m4a", ".aac", any case.
-bool isAcceptedStemFile (const juce::File& file);
 
 } // namespace cvt::tunewright

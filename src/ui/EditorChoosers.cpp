@@ -1,5 +1,6 @@
 // The editor's file choosers and what happens with the files they return:
 // songs (with relinking of a missing recording), stems, lyrics and sessions.
+#include "app/OpenableFiles.h"
 #include "ui/PluginEditor.h"
 
 namespace cvt::tunewright
@@ -8,8 +9,6 @@ namespace cvt::tunewright
 namespace
 {
 using SafeEditor = juce::Component::SafePointer<TunewrightAudioProcessorEditor>;
-
-const char* const audioPatterns = "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.m4a;*.aac";
 
 juce::File musicFolder() { return juce::File::getSpecialLocation (juce::File::userMusicDirectory); }
 juce::File documentsFolder() { return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory); }
@@ -21,7 +20,7 @@ constexpr int firstButton = 1;
 void TunewrightAudioProcessorEditor::openLoadSongChooser()
 {
     SafeEditor safe (this);
-    runChooser ({ "Select an audio file to practise", musicFolder(), audioPatterns, openOneFile },
+    runChooser ({ "Select an audio file to practise", musicFolder(), openableAudioPatterns(), openOneFile },
                 [safe] (const juce::Array<juce::File>& files)
                 {
                     if (safe != nullptr && ! files.isEmpty())
@@ -106,7 +105,7 @@ void TunewrightAudioProcessorEditor::openSingleStemChooser (int slot)
 {
     const auto name = slot >= 0 && slot < stemSlotCount ? stemSlotDefaultName (slot) : juce::String ("STEM");
     SafeEditor safe (this);
-    runChooser ({ "Load " + name + " Stem", musicFolder(), audioPatterns, openOneFile },
+    runChooser ({ "Load " + name + " Stem", musicFolder(), openableAudioPatterns(), openOneFile },
                 [safe, slot] (const juce::Array<juce::File>& files)
                 {
                     if (safe == nullptr || files.isEmpty() || ! files.getFirst().existsAsFile())
@@ -134,7 +133,7 @@ void TunewrightAudioProcessorEditor::openImportAllStemsChooser()
 {
     SafeEditor safe (this);
     runChooser ({ "Import Stems (select 1 stem, Cmd+A to select all up to 16 stems, or pick a stems folder)", musicFolder(),
-                  audioPatterns,
+                  openableAudioPatterns(),
                   juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                       | juce::FileBrowserComponent::canSelectDirectories
                       | juce::FileBrowserComponent::canSelectMultipleItems },

@@ -1,17 +1,12 @@
 #include "ui/EditorFileDrop.h"
 
+#include "app/OpenableFiles.h"
 #include "ui/PluginEditor.h"
 
 #include <utility>
 
 namespace cvt::tunewright
 {
-
-bool hasAudioFileExtension (const juce::File& file)
-{
-    static const juce::StringArray extensions { ".wav", ".aif", ".aiff", ".flac", ".mp3", ".m4a", ".aac" };
-    return extensions.contains (file.getFileExtension().toLowerCase());
-}
 
 FileDropPlan planFileDrop (const juce::StringArray& paths, const std::function<bool (const juce::File&)>& isLyricFile)
 {
@@ -31,7 +26,7 @@ FileDropPlan planFileDrop (const juce::StringArray& paths, const std::function<b
             plan.audio.add (file);
             stemDrop = true;
         }
-        else if (file.existsAsFile() && hasAudioFileExtension (file))
+        else if (file.existsAsFile() && hasOpenableAudioExtension (file))
         {
             plan.audio.add (file);
         }
@@ -51,7 +46,7 @@ bool isInterestingDrop (const juce::StringArray& paths, const std::function<bool
     for (const auto& path : paths)
     {
         const juce::File file (path);
-        if (file.isDirectory() || hasAudioFileExtension (file)
+        if (file.isDirectory() || hasOpenableAudioExtension (file)
             || (isLyricExtension && isLyricExtension (file.getFileExtension().toLowerCase())))
             return true;
     }

@@ -10,8 +10,6 @@
 namespace cvt::tunewright
 {
 
-bool hasAudioFileExtension (const juce::File& file);
-
 struct FileDropPlan
 {
     enum class Kind { nothing, stems, lyrics, song };
@@ -23,8 +21,8 @@ struct FileDropPlan
 // isLyricFile decides which existing files the lyric importer takes.
 FileDropPlan planFileDrop (const juce::StringArray& paths, const std::function<bool (const juce::File&)>& isLyricFile);
 
-// True as soon as one path is a folder, has an audio extension or one of the
-// lyric extensions.
+// True as soon as one path is a folder, has an audio extension
+// (app/OpenableFiles.h) or one of the lyric extensions.
 bool isInterestingDrop (const juce::StringArray& paths, const std::function<bool (const juce::String&)>& isLyricExtension);
 
 } // namespace cvt::tunewright

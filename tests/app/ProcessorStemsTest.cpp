@@ -37,14 +37,6 @@ INSTANTIATE_TEST_SUITE_P (
                        SuggestionCase { "tambourine", { 0, 1, 2 }, 3 },
                        SuggestionCase { "Bass", { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 }, -1 }));
 
-TEST (StemFiles, AcceptedExtensionsIgnoreCase)
-{
-    for (const char* name : { "a.wav", "b.AIF", "c.aiff", "d.Flac", "e.mp3", "f.m4a", "g.AAC" })
-        EXPECT_TRUE (isAcceptedStemFile (juce::File ("/tmp/" + juce::String (name)))) << name;
-    for (const char* name : { "a.ogg", "b.txt", "c", "d.wav.bak" })
-        EXPECT_FALSE (isAcceptedStemFile (juce::File ("/tmp/" + juce::String (name)))) << name;
-}
-
 class ProcessorStems : public ::testing::Test
 {
 protected:
@@ -112,10 +104,10 @@ TEST_F (ProcessorStems, ASeventeenthFileIsNotLoaded)
 TEST_F (ProcessorStems, UnsupportedOrUnloadableBatchesSaySo)
 {
     juce::String error;
-    const auto ogg = dir.file ("vocals.ogg");
-    ogg.replaceWithText ("x");
-    EXPECT_FALSE (processor.loadStemFiles ({ ogg }, error));
-    EXPECT_EQ (error, "No supported stem audio files (.wav, .aif, .flac, .mp3, .m4a, .aac) were found.");
+    const auto m4a = dir.file ("vocals.m4a");
+    m4a.replaceWithText ("x");
+    EXPECT_FALSE (processor.loadStemFiles ({ m4a }, error));
+    EXPECT_EQ (error, "No supported stem audio files (.wav, .bwf, .aiff, .aif, .aifc, .flac, .ogg, .mp3) were found.");
 
     const auto broken = dir.file ("vocals.wav");
     broken.replaceWithText ("not audio");

@@ -12,7 +12,7 @@ namespace
 {
 using Flags = juce::FileBrowserComponent::FileChooserFlags;
 
-const juce::String audioPatterns = "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.m4a;*.aac";
+const juce::String audioPatterns = "*.wav;*.bwf;*.aiff;*.aif;*.aifc;*.flac;*.ogg;*.mp3";
 constexpr int openOneFile = Flags::openMode | Flags::canSelectFiles;
 // Bits a request must not carry unless it names them.
 constexpr int choiceBits = Flags::openMode | Flags::saveMode | Flags::canSelectFiles | Flags::canSelectDirectories

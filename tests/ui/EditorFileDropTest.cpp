@@ -79,11 +79,30 @@ TEST_F (FileDrop, InterestTable)
 {
     const auto lyricExtension = [] (const juce::String& e) { return e == ".lrc" || e == ".pdf"; };
     EXPECT_TRUE (isInterestingDrop ({ "/x/song.WAV" }, lyricExtension));
-    EXPECT_TRUE (isInterestingDrop ({ "/x/a.jpg", "/x/b.m4a" }, lyricExtension));
+    EXPECT_TRUE (isInterestingDrop ({ "/x/a.jpg", "/x/b.ogg" }, lyricExtension));
     EXPECT_TRUE (isInterestingDrop ({ "/x/sheet.pdf" }, lyricExtension));
     EXPECT_TRUE (isInterestingDrop ({ folder ("stems folder") }, lyricExtension));
     EXPECT_FALSE (isInterestingDrop ({ "/x/a.jpg", "/x/b.exe" }, lyricExtension));
     EXPECT_FALSE (isInterestingDrop ({}, lyricExtension));
+}
+
+TEST_F (FileDrop, AudioNamesAreTheOpenableOnesInAnyCase)
+{
+    struct Case
+    {
+        const char* name;
+        bool audio;
+    };
+    const Case cases[] = { { "a.wav", true },  { "b.BWF", true },  { "c.aif", true },   { "d.AIFF", true },
+                           { "e.aifc", true }, { "f.Flac", true }, { "g.ogg", true },   { "h.MP3", true },
+                           { "i.m4a", false }, { "j.aac", false }, { "k.jpg", false },  { "l", false } };
+    const auto noLyrics = [] (const juce::String&) { return false; };
+    for (const auto& c : cases)
+    {
+        const auto path = touch (c.name);
+        EXPECT_EQ (isInterestingDrop ({ path }, noLyrics), c.audio) << c.name;
+        EXPECT_EQ (planFileDrop ({ path }, {}).kind, c.audio ? Kind::song : Kind::nothing) << c.name;
+    }
 }
 
 class EditorDrop : public test::EditorFixture
