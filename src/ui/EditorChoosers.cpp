@@ -8,8 +8,6 @@ namespace cvt::tunewright
 
 namespace
 {
-using SafeEditor = juce::Component::SafePointer<TunewrightAudioProcessorEditor>;
-
 juce::File musicFolder() { return juce::File::getSpecialLocation (juce::File::userMusicDirectory); }
 juce::File documentsFolder() { return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory); }
 

@@ -115,7 +115,7 @@ void TunewrightAudioProcessorEditor::readAudioAhead (const juce::Array<juce::Fil
         then();
         return;
     }
-    juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
+    SafeEditor safe (this);
     processor.getMediaPreloader().readAhead (files, [safe, then, onCancelled] (bool completed)
     {
         if (safe == nullptr)

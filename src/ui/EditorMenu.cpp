@@ -51,7 +51,7 @@ juce::PopupMenu TunewrightAudioProcessorEditor::buildCompactMenu()
 
 void TunewrightAudioProcessorEditor::showCompactMenu()
 {
-    juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
+    SafeEditor safe (this);
     buildCompactMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton),
                                       [safe] (int result)
                                       {

@@ -9,8 +9,6 @@ namespace cvt::tunewright
 
 namespace
 {
-using SafeEditor = juce::Component::SafePointer<TunewrightAudioProcessorEditor>;
-
 // Result numbers of juce::MessageBoxOptions: the first button gives 1, the
 // second 2 (or 0 when there are only two), the last one 0, and dismissing 0.
 constexpr int firstButton = 1;

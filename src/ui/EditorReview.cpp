@@ -16,7 +16,7 @@ void TunewrightAudioProcessorEditor::openAlignmentReviewDialog()
         return;
     }
 
-    juce::Component::SafePointer<TunewrightAudioProcessorEditor> editor (this);
+    SafeEditor editor (this);
     juce::DialogWindow::LaunchOptions options;
     auto& content = AlignmentReviewComponent::fillDialogOptions (
         options, document,

@@ -4,20 +4,13 @@
 
 #include "ui/CircularVisualiser.h"
 #include "ui/LyricWindowRules.h"
+#include "ui/ButtonColours.h"
 #include "ui/ThemeAssets.h"
 
 namespace cvt::tunewright
 {
 namespace
 {
-void colourTextButton (juce::TextButton& button, juce::Colour colour)
-{
-    button.setColour (juce::TextButton::buttonColourId, colour);
-    button.setColour (juce::TextButton::buttonOnColourId, colour);
-    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    button.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-}
-
 // Lays components out along a row, each taking up to its width of what is left.
 struct RowPlacer
 {

@@ -1,5 +1,6 @@
 #include "ui/PluginEditor.h"
 
+#include "ui/ButtonColours.h"
 #include "ui/ThemeAssets.h"
 
 namespace cvt::tunewright
@@ -10,6 +11,20 @@ namespace
 // Every length the layout computes is clamped at zero so a tiny window lays
 // out without negative rectangles.
 int atLeastZero (int v) { return std::max (0, v); }
+
+// Wraps `fn (editor, args...)` into a callback that does nothing once the
+// editor has been closed.
+auto guardedBy (SafeEditor safe)
+{
+    return [safe] (auto fn)
+    {
+        return [safe, fn] (auto&&... args)
+        {
+            if (safe != nullptr)
+                fn (*safe, std::forward<decltype (args)> (args)...);
+        };
+    };
+}
 } // namespace
 
 TunewrightAudioProcessorEditor::TunewrightAudioProcessorEditor (TunewrightAudioProcessor& p)
@@ -76,17 +91,7 @@ TunewrightAudioProcessorEditor::~TunewrightAudioProcessorEditor()
 
 void TunewrightAudioProcessorEditor::connectChildCallbacks()
 {
-    juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
-    // Every callback checks the editor is still there: dialogs and the
-    // processor may call back after it has been closed.
-    auto guarded = [safe] (auto fn)
-    {
-        return [safe, fn] (auto&&... args)
-        {
-            if (safe != nullptr)
-                fn (*safe, std::forward<decltype (args)> (args)...);
-        };
-    };
+    const auto guarded = guardedBy (SafeEditor (this));
 
     clearButton.onClick = guarded ([] (TunewrightAudioProcessorEditor& e) { e.requestClearCurrentSession(); });
     importStemsButton.onClick = guarded ([] (TunewrightAudioProcessorEditor& e) { e.openImportAllStemsChooser(); });
@@ -197,15 +202,7 @@ void TunewrightAudioProcessorEditor::setAutoLyricsSwitch (bool on)
 
 void TunewrightAudioProcessorEditor::wireLyricContentCallbacks (LyricWindowContent& content)
 {
-    juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
-    auto guarded = [safe] (auto fn)
-    {
-        return [safe, fn] (auto&&... args)
-        {
-            if (safe != nullptr)
-                fn (*safe, std::forward<decltype (args)> (args)...);
-        };
-    };
+    const auto guarded = guardedBy (SafeEditor (this));
 
     content.onImportFile = guarded ([] (TunewrightAudioProcessorEditor& e, const juce::File& file)
                                     {
@@ -223,7 +220,7 @@ void TunewrightAudioProcessorEditor::wireLyricContentCallbacks (LyricWindowConte
                                         else
                                             e.showStatusBanner (error, true);
                                     });
-    content.onPasteText = [safe] (const juce::String& text)
+    content.onPasteText = [safe = SafeEditor (this)] (const juce::String& text)
     {
         if (safe == nullptr)
             return false;
@@ -257,7 +254,7 @@ void TunewrightAudioProcessorEditor::wireLyricContentCallbacks (LyricWindowConte
 void TunewrightAudioProcessorEditor::onRealignLines (const juce::StringArray& lineIds)
 {
     showStatusBanner ("Re-aligning lyrics in background...", false);
-    juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
+    SafeEditor safe (this);
     processor.startSelectiveAlignment (lineIds, [safe] (bool ok, const juce::String& message, uint64_t, uint64_t,
                                                         const std::vector<LyricLine>&)
     {
@@ -317,7 +314,7 @@ void TunewrightAudioProcessorEditor::openOrFocusLyricWindow (bool editMode)
         lyricWindow->getContent().setFollowMode (stored.followMode);
         if (stored.lyricWindowBounds.isNotEmpty())
             lyricWindow->restoreBoundsFromString (stored.lyricWindowBounds);
-        juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
+        SafeEditor safe (this);
         lyricWindow->onClosed = [safe]
         {
             if (safe == nullptr)
@@ -484,22 +481,15 @@ void TunewrightAudioProcessorEditor::applyTheme()
     titleLabel.setColour (juce::Label::textColourId, palette.textSecondary);
     songLabel.setColour (juce::Label::textColourId, juce::Colours::white);
 
-    auto colourButton = [] (juce::TextButton& b, juce::Colour c)
-    {
-        b.setColour (juce::TextButton::buttonColourId, c);
-        b.setColour (juce::TextButton::buttonOnColourId, c);
-        b.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-        b.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-    };
     const auto accent = palette.primaryAccent();
-    colourButton (clearButton, palette.accentCoral);
-    colourButton (importStemsButton, palette.accentMagenta);
-    colourButton (loadSongButton, palette.accentCyan);
-    colourButton (menuButton, accent);
-    colourButton (practiceModeButton, palette.accentCyan);
+    colourTextButton (clearButton, palette.accentCoral);
+    colourTextButton (importStemsButton, palette.accentMagenta);
+    colourTextButton (loadSongButton, palette.accentCyan);
+    colourTextButton (menuButton, accent);
+    colourTextButton (practiceModeButton, palette.accentCyan);
     practiceModeButton.setToggleState (true, juce::dontSendNotification);
-    colourButton (lyricsModeButton, accent);
-    colourButton (settingsModeButton, accent);
+    colourTextButton (lyricsModeButton, accent);
+    colourTextButton (settingsModeButton, accent);
 
     visualiser.setTheme (palette);
     rightPanels.setTheme (palette);
@@ -651,7 +641,7 @@ void TunewrightAudioProcessorEditor::paintBackground (juce::Graphics& g) const
 
 void TunewrightAudioProcessorEditor::installDefaultDialogs()
 {
-    juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
+    SafeEditor safe (this);
     dialogs.showMessageBox = [safe] (const juce::MessageBoxOptions& options, std::function<void (int)> done)
     {
         if (safe == nullptr)
@@ -687,7 +677,7 @@ void TunewrightAudioProcessorEditor::installDefaultDialogs()
 void TunewrightAudioProcessorEditor::runChooser (const ChooserRequest& request,
                                                  std::function<void (const juce::Array<juce::File>&)> done)
 {
-    juce::Component::SafePointer<TunewrightAudioProcessorEditor> safe (this);
+    SafeEditor safe (this);
     if (dialogs.launchChooser)
         dialogs.launchChooser (request, [safe, done] (const juce::Array<juce::File>& files)
                                {

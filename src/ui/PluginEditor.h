@@ -193,4 +193,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TunewrightAudioProcessorEditor)
 };
 
+// How callbacks hold the editor: dialogs, choosers and the processor may call
+// back after it has been closed.
+using SafeEditor = juce::Component::SafePointer<TunewrightAudioProcessorEditor>;
+
 } // namespace cvt::tunewright

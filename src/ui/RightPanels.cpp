@@ -1,6 +1,7 @@
 // RightPanels; see RightPanels.h.
 #include "ui/RightPanels.h"
 
+#include "ui/ButtonColours.h"
 #include "ui/RightPanelsText.h"
 #include "ui/ThemeAssets.h"
 
@@ -24,14 +25,6 @@ void setUpCentredLabel (juce::Label& label, const juce::String& text, float heig
     label.setFont (juce::FontOptions (height, bold ? juce::Font::bold : juce::Font::plain));
     label.setJustificationType (juce::Justification::centred);
     label.setInterceptsMouseClicks (false, false);
-}
-
-void colourTextButton (juce::TextButton& button, juce::Colour colour)
-{
-    button.setColour (juce::TextButton::buttonColourId, colour);
-    button.setColour (juce::TextButton::buttonOnColourId, colour);
-    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    button.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
 }
 
 void colourSlider (juce::Slider& slider, const ThemePalette& palette)

@@ -1,6 +1,7 @@
 // TimelineView and its stem list; see TimelineView.h.
 #include "ui/TimelineView.h"
 
+#include "ui/ButtonColours.h"
 #include "ui/ThemeAssets.h"
 
 #include <algorithm>
@@ -40,13 +41,6 @@ float largestPeak (const AudioFileData& audio, int b0, int b1) noexcept
     return peak;
 }
 
-void setButtonColour (juce::Button& button, juce::Colour colour)
-{
-    button.setColour (juce::TextButton::buttonColourId, colour);
-    button.setColour (juce::TextButton::buttonOnColourId, colour);
-    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    button.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-}
 } // namespace
 
 //==============================================================================
@@ -345,8 +339,8 @@ void TimelineView::setStemSet (const StemSet& stemSet)
         auto& solo = *soloButtons[(size_t) s];
         mute.setToggleState (stem.muted, juce::dontSendNotification);
         solo.setToggleState (stem.solo, juce::dontSendNotification);
-        setButtonColour (mute, stem.muted ? palette.accentCoral : accent);
-        setButtonColour (solo, stem.solo ? palette.accentCyan : accent);
+        colourTextButton (mute, stem.muted ? palette.accentCoral : accent);
+        colourTextButton (solo, stem.solo ? palette.accentCyan : accent);
         anyMutedOrSoloed = anyMutedOrSoloed || stem.muted || stem.solo;
     }
     playAllButton.setEnabled (anyMutedOrSoloed);
@@ -412,8 +406,8 @@ void TimelineView::applyToggleColours()
 {
     waveformButton.setToggleState (! showStemsView, juce::dontSendNotification);
     stemsButton.setToggleState (showStemsView, juce::dontSendNotification);
-    setButtonColour (waveformButton, ! showStemsView ? palette.accentCyan : palette.primaryAccent());
-    setButtonColour (stemsButton, showStemsView ? palette.accentCyan : palette.primaryAccent());
+    colourTextButton (waveformButton, ! showStemsView ? palette.accentCyan : palette.primaryAccent());
+    colourTextButton (stemsButton, showStemsView ? palette.accentCyan : palette.primaryAccent());
 }
 
 void TimelineView::setTheme (const ThemePalette& newPalette)
@@ -421,10 +415,10 @@ void TimelineView::setTheme (const ThemePalette& newPalette)
     palette = newPalette;
     applyToggleColours();
     const auto accent = palette.primaryAccent();
-    setButtonColour (zoomOutButton, accent);
-    setButtonColour (zoomInButton, accent);
-    setButtonColour (playAllButton, accent);
-    setButtonColour (importStemsButton, palette.accentCyan);
+    colourTextButton (zoomOutButton, accent);
+    colourTextButton (zoomInButton, accent);
+    colourTextButton (playAllButton, accent);
+    colourTextButton (importStemsButton, palette.accentCyan);
     sourceLabel.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.85f));
 
     StemSet current;

@@ -1,6 +1,7 @@
 // TransportBar; see TransportBar.h.
 #include "ui/TransportBar.h"
 
+#include "ui/ButtonColours.h"
 #include "ui/ThemeAssets.h"
 
 #include <cmath>
@@ -74,10 +75,7 @@ void TransportBar::applyLoopButtonColours()
 {
     loopButton.setToggleState (loopEnabled, juce::dontSendNotification);
     const auto colour = loopEnabled ? palette.accentCyan : palette.primaryAccent();
-    loopButton.setColour (juce::TextButton::buttonColourId, colour);
-    loopButton.setColour (juce::TextButton::buttonOnColourId, colour);
-    loopButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    loopButton.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    colourTextButton (loopButton, colour);
 }
 
 void TransportBar::setTheme (const ThemePalette& newPalette)
@@ -85,14 +83,8 @@ void TransportBar::setTheme (const ThemePalette& newPalette)
     palette = newPalette;
     const auto accent = palette.primaryAccent();
     for (auto* b : { &skipBackButton, &stopButton, &skipForwardButton, &setLoopAButton, &setLoopBButton })
-        b->setColour (juce::TextButton::buttonColourId, accent);
-    playPauseButton.setColour (juce::TextButton::buttonColourId, palette.accentCyan);
-    for (auto* b : { &skipBackButton, &stopButton, &playPauseButton, &skipForwardButton, &setLoopAButton,
-                     &setLoopBButton })
-    {
-        b->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-        b->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-    }
+        colourTextButton (*b, accent);
+    colourTextButton (playPauseButton, palette.accentCyan);
     applyLoopButtonColours();
     timeLabel.setColour (juce::Label::textColourId, juce::Colours::white);
     repaint();
