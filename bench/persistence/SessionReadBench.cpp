@@ -286,7 +286,7 @@ void sizes (benchmark::internal::Benchmark* b)
 {
     for (auto shape : { Shape::realistic, Shape::manyKeys, Shape::emptyWords, Shape::emptyLines, Shape::numbers,
                         Shape::legacyRanges, Shape::unmatchedWords, Shape::longText })
-        for (int megabytes : { 1, 4, 16, 64 })
+        for (int megabytes : { 1, 2, 3, 4, 16, 64 })
             b->Args ({ (int64_t) shape, megabytes });
 }
 
