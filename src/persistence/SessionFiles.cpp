@@ -5,6 +5,7 @@
 #include "persistence/SessionSerializer.h"
 
 #include "persistence/AtomicFileWrite.h"
+#include "persistence/JsonShape.h"
 #include "persistence/JsonValues.h"
 #include "persistence/SessionFileText.h"
 #include "persistence/SessionSchemaVersion.h"
@@ -89,7 +90,21 @@ juce::File SessionSerializer::getNewerTunewrightCopyFor (const juce::File& file,
 bool SessionSerializer::saveToFile (const juce::File& file, const SessionSnapshotData& snapshot, juce::String& error,
                                     juce::String* notice)
 {
-    const auto text = toJson (snapshot);
+    // What could not be opened again is not written: the file on disk stays
+    // what it was, and the user is told.
+    const auto content = persistence::withCrLfLineBreaks (toJson (snapshot));
+    const auto size = static_cast<int64_t> (content.getNumBytesAsUTF8());
+    if (size > persistence::maxSessionFileBytes)
+    {
+        error = "The session is too large to save: it would be " + platform::megabytesText (size)
+              + ", and sessions of up to " + platform::megabytesText (persistence::maxSessionFileBytes) + " can be opened again.";
+        return false;
+    }
+    if (const auto problem = persistence::jsonShapeProblem ({ content.toRawUTF8(), content.getNumBytesAsUTF8() }); problem.isNotEmpty())
+    {
+        error = "The session holds too much to save, so it could not be opened again: " + problem;
+        return false;
+    }
 
     juce::String oldText;
     juce::String ignored;
@@ -121,7 +136,7 @@ bool SessionSerializer::saveToFile (const juce::File& file, const SessionSnapsho
         }
     }
 
-    const bool written = writeTextFileAtomically (file, text, error);
+    const bool written = writeFileAtomically (file, content.toRawUTF8(), content.getNumBytesAsUTF8(), error);
     persistence::removeStaleTemporaryFiles (file);
     return written;
 }

@@ -39,7 +39,9 @@ public:
     // Writes atomically; a readable session that is replaced goes to the backup
     // first, and one saved by a newer Tunewright is kept aside (notice, when
     // given, then names the copy); when either fails the target is not touched.
-    // Stale temporary files of earlier writes of this session are removed.
+    // A session the reader would refuse (too large, too many values) is not
+    // written at all. Stale temporary files of earlier writes of this session
+    // are removed.
     static bool saveToFile (const juce::File& file, const SessionSnapshotData& snapshot, juce::String& error,
                             juce::String* notice = nullptr);
 

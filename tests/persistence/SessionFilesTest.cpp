@@ -333,6 +333,26 @@ TEST (SessionFiles, NamesThatAreNoSessionFileFallBackOrSayWhatTheyAre)
     }
 }
 
+// A file that could not be opened again would lose the work at the next
+// start; the previous file stays, and the user is told why.
+TEST (SessionFiles, ASessionTheReaderWouldRefuseIsNotWritten)
+{
+    test::TempDir dir;
+    const auto file = dir.file ("s.twsession");
+    save (file, snapshotNumbered (1));
+    const auto before = test::bytesOf (file);
+
+    auto huge = snapshotNumbered (2);
+    huge.document.lines.front().text = juce::String::repeatedString ("la ", 6 * 1024 * 1024);
+    juce::String error;
+    EXPECT_FALSE (SessionSerializer::saveToFile (file, huge, error));
+    EXPECT_TRUE (error.startsWith ("The session is too large to save: it would be 18.")) << error;
+    EXPECT_TRUE (error.endsWith (" MB, and sessions of up to 16.0 MB can be opened again.")) << error;
+    EXPECT_EQ (test::bytesOf (file), before);
+    EXPECT_FALSE (SessionSerializer::getBackupFileFor (file).exists());
+    EXPECT_TRUE (test::temporaryFilesIn (dir.path()).isEmpty());
+}
+
 TEST (SessionFiles, AFolderThatCannotBeMadeFailsTheSave)
 {
     test::TempDir dir;
