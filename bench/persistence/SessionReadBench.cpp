@@ -4,13 +4,17 @@
 // and peak memory the kernel reports when it ends. Realistic sessions (word-
 // timed lines, chords, stems) of 1 to 63 MB, and shapes a damaged or hostile
 // file may take at the same sizes: one object with very many keys, lines made
-// of empty words, arrays of numbers. The goal: any session the reader accepts
-// is read in at most 2 s of CPU and 512 MB.
+// of empty words, empty lines, arrays of numbers, a long line with many words
+// to convert or search for, one enormous text; size 0 is as many tiny values
+// as the reader accepts. The goal: any session the reader accepts is read in
+// at most 2 s of CPU and 512 MB; the size limit (16 MB) and the bounds of
+// JsonShape.h were set from these figures.
 //
 // tunewright_bench_persistence --benchmark_filter=SessionRead --benchmark_counters_tabular=true
 // Counters: cpu_s (the child's CPU seconds), peak_MB (its peak resident
 // memory), base_MB (a child that reads nothing), xRealistic1MB (CPU time
 // against the 1 MB realistic session read in the same run), accepted.
+#include "persistence/JsonShape.h"
 #include "persistence/SessionSerializer.h"
 #include "support/TestAudio.h"
 
@@ -261,10 +265,21 @@ double baselineMegabytes()
     return megabytes;
 }
 
+// The size at which a shape of tiny values comes just short of the reader's
+// limit on values (JsonShapeLimits::maxElements): the most of it the reader
+// accepts.
+int64_t justInsideTheValueLimit (Shape shape)
+{
+    // "0," counts once (its comma), "{}," twice (the object and its comma).
+    const auto values = persistence::JsonShapeLimits {}.maxElements - 10000;
+    return shape == Shape::numbers ? 2 * values : 3 * values / 2;
+}
+
 void BM_SessionRead (benchmark::State& state)
 {
     const auto shape = (Shape) state.range (0);
-    const int64_t bytes = state.range (1) * megabyte - (state.range (1) > 1 ? 512 * 1024 : 0);  // "63 MB" is just under 64
+    const int64_t bytes = state.range (1) == 0 ? justInsideTheValueLimit (shape)
+                                               : state.range (1) * megabyte - (state.range (1) > 1 ? 512 * 1024 : 0);  // "63 MB" is just under 64
     const auto file = sessionFile (shape, bytes);
     const auto reference = referenceCpuSeconds();
     const auto base = baselineMegabytes();
@@ -288,6 +303,8 @@ void sizes (benchmark::internal::Benchmark* b)
                         Shape::legacyRanges, Shape::unmatchedWords, Shape::longText })
         for (int megabytes : { 1, 2, 3, 4, 16, 64 })
             b->Args ({ (int64_t) shape, megabytes });
+    for (auto shape : { Shape::emptyWords, Shape::emptyLines, Shape::numbers })
+        b->Args ({ (int64_t) shape, 0 });
 }
 
 BENCHMARK (BM_SessionRead)->Apply (sizes)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
