@@ -5,6 +5,7 @@
 #include "app/PluginProcessor.h"
 
 #include "audio/AudioFileLoader.h"
+#include "persistence/SessionSchemaVersion.h"
 #include "persistence/SessionSerializer.h"
 
 namespace cvt::tunewright
@@ -72,7 +73,7 @@ SessionSnapshotData TunewrightAudioProcessor::buildSessionSnapshot()
     s.sessionUuid = sessionUuid;
     s.createdIso8601 = createdIso8601;
     s.modifiedIso8601 = nowIso8601();
-    s.appVersion = "0.2.0";
+    s.appVersion = persistence::thisTunewrightVersion();
     s.savedAtEpochMs = advanceMonotonicSnapshotMs();
     s.lastSavedSessionPath = currentSessionFile.getFullPathName();
     s.hasUnsavedUserEdits = hasUnsavedUserEdits.load();

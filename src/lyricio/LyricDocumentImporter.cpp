@@ -8,8 +8,7 @@
 #include "lyricio/LyricFormats.h"
 #include "lyricio/LyricTextFile.h"
 #include "platform/DocumentTextRich.h"
-
-#include <filesystem>
+#include "platform/RegularFile.h"
 
 namespace cvt::tunewright::LyricDocumentImporter
 {
@@ -50,25 +49,19 @@ juce::String quoted (const juce::File& file)
 bool readPdfFile (const juce::File& file, juce::String& text, juce::String& error)
 {
     // A folder, pipe or device is no PDF; reading a pipe would wait forever.
-    std::error_code ignored;
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), ignored))
+    const auto read = platform::readRegularFile (file, DocumentText::maxRichDocumentBytes);
+    switch (read.status)
     {
-        error = "Could not read PDF file.";
-        return false;
+        case platform::RegularFileStatus::ok:
+            return extractPdfText (read.bytes, text, error);
+        case platform::RegularFileStatus::tooLarge:
+            error = "The PDF file " + quoted (file) + " is too large to hold lyrics (" + platform::megabytesText (read.size) + ").";
+            return false;
+        default:
+            break;
     }
-    if (file.getSize() > DocumentText::maxRichDocumentBytes)
-    {
-        error = "The PDF file " + quoted (file) + " is too large to hold lyrics ("
-              + juce::String (static_cast<double> (file.getSize()) / (1024.0 * 1024.0), 1) + " MB).";
-        return false;
-    }
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-    {
-        error = "Could not read PDF file.";
-        return false;
-    }
-    return extractPdfText ({ static_cast<const char*> (bytes.getData()), bytes.getSize() }, text, error);
+    error = platform::refusalSentence (quoted (file), read, "a PDF document", DocumentText::maxRichDocumentBytes);
+    return false;
 }
 
 bool readRichDocument (const juce::File& file, juce::String& text, juce::String& error)

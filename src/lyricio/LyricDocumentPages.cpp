@@ -6,8 +6,9 @@
 #include "platform/DocumentTextArchive.h"
 #include "platform/DocumentTextIndexed.h"
 #include "platform/DocumentTextRich.h"
+#include "platform/RegularFile.h"
 
-#include <filesystem>
+#include <limits>
 
 namespace cvt::tunewright::LyricDocumentImporter
 {
@@ -16,21 +17,12 @@ namespace
 {
 constexpr const char* previewPath = "QuickLook/Preview.pdf";
 
-bool isRegularFile (const juce::File& file)
-{
-    std::error_code ignored;
-    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), ignored);
-}
-
 bool previewInPackage (const juce::File& package, juce::String& text, juce::String& error)
 {
-    const auto preview = package.getChildFile (previewPath);
-    if (! package.isDirectory() || ! isRegularFile (preview) || preview.getSize() > DocumentText::maxRichDocumentBytes)
+    if (! package.isDirectory())
         return false;
-    juce::MemoryBlock bytes;
-    if (! preview.loadFileAsData (bytes))
-        return false;
-    return extractPdfText ({ static_cast<const char*> (bytes.getData()), bytes.getSize() }, text, error);
+    const auto preview = platform::readRegularFile (package.getChildFile (previewPath), DocumentText::maxRichDocumentBytes);
+    return preview.status == platform::RegularFileStatus::ok && extractPdfText (preview.bytes, text, error);
 }
 
 bool previewInArchive (juce::ZipFile& zip, juce::String& text, juce::String& error)
@@ -53,9 +45,10 @@ bool extractPagesText (const juce::File& file, juce::String& text, juce::String&
     if (previewInPackage (file, text, stepError))
         return true;
 
-    if (isRegularFile (file))
+    platform::RegularFileRead opened;
+    if (auto stream = platform::openRegularFile (file, std::numeric_limits<int64_t>::max(), opened))
     {
-        juce::ZipFile zip (file);
+        juce::ZipFile zip (stream.release(), true);
         if (previewInArchive (zip, text, stepError) || indexXmlInArchive (zip, text))
             return true;
     }

@@ -2,8 +2,9 @@
 #include "lyricio/LyricDocumentXml.h"
 
 #include "platform/DocumentTextArchive.h"
+#include "platform/RegularFile.h"
 
-#include <filesystem>
+#include <limits>
 #include <string>
 
 namespace cvt::tunewright::LyricDocumentImporter
@@ -62,10 +63,11 @@ bool readDocxFallback (const juce::File& file, juce::String& text)
     text.clear();
     // Only a regular file: opening a pipe with a document's name would wait
     // for a writer forever.
-    std::error_code ignored;
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), ignored))
+    platform::RegularFileRead opened;
+    auto stream = platform::openRegularFile (file, std::numeric_limits<int64_t>::max(), opened);
+    if (stream == nullptr)
         return false;
-    juce::ZipFile zip (file);
+    juce::ZipFile zip (stream.release(), true);
     return readArchiveParagraphs (zip, "word/document.xml", false, "w:p", "w:br", text);
 }
 

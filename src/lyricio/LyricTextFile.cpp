@@ -4,8 +4,7 @@
 #include "document/Utf8CodePoints.h"
 #include "lyricio/LyricFormats.h"
 #include "lyricio/TextEncoding.h"
-
-#include <filesystem>
+#include "platform/RegularFile.h"
 
 namespace cvt::tunewright::LyricTextFile
 {
@@ -19,7 +18,7 @@ juce::String quoted (const juce::File& file)
 
 juce::String megabytes (int64_t bytes)
 {
-    return juce::String (static_cast<double> (bytes) / (1024.0 * 1024.0), 1) + " MB";
+    return platform::megabytesText (bytes);
 }
 
 // Lines with something on them; blank lines cost nothing to skip.
@@ -58,35 +57,27 @@ bool readText (const juce::File& file, juce::String& text, juce::String& error)
         return false;
     }
     // Folders, pipes and devices are not lyric files; opening a pipe would
-    // wait forever for a writer.
-    std::error_code ignored;
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), ignored))
+    // wait forever for a writer, and /dev/zero never ends.
+    const auto read = platform::readRegularFile (file, maxFileBytes);
+    if (read.status == platform::RegularFileStatus::tooLarge)
     {
-        error = "Lyric file is not a regular file.";
-        return false;
-    }
-
-    const int64_t size = file.getSize();
-    if (size > maxFileBytes)
-    {
-        error = "The lyric file " + quoted (file) + " is too large (" + megabytes (size) + "); lyric files of up to "
+        error = "The lyric file " + quoted (file) + " is too large (" + megabytes (read.size) + "); lyric files of up to "
               + megabytes (maxFileBytes) + " can be imported.";
         return false;
     }
-
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (read.status != platform::RegularFileStatus::ok)
     {
-        error = "Could not read the lyric file " + quoted (file) + ".";
+        error = platform::refusalSentence (quoted (file), read, "a lyric file", maxFileBytes);
         return false;
     }
-    if (bytes.getSize() == 0)
+    const std::string_view bytes (read.bytes);
+    if (bytes.empty())
     {
         error = "Text file is empty.";
         return false;
     }
 
-    auto decoded = decodeTextBytes ({ static_cast<const char*> (bytes.getData()), bytes.getSize() });
+    auto decoded = decodeTextBytes (bytes);
     if (! decoded.isText)
     {
         error = "The file " + quoted (file) + " is not a text file, so no lyrics could be read from it.";

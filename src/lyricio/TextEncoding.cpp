@@ -3,6 +3,7 @@
 
 #include "document/Utf8CodePoints.h"
 #include "platform/DocumentTextCodePages.h"
+#include "platform/TextBytes.h"
 
 namespace cvt::tunewright
 {
@@ -48,31 +49,7 @@ struct TextBuilder
 
 void decodeUtf16 (std::string_view bytes, bool littleEndian, TextBuilder& out)
 {
-    auto unitAt = [&] (size_t i) -> uint32_t
-    {
-        const auto a = static_cast<unsigned char> (bytes[i]);
-        const auto b = static_cast<unsigned char> (bytes[i + 1]);
-        return littleEndian ? (uint32_t (b) << 8 | a) : (uint32_t (a) << 8 | b);
-    };
-
-    const size_t units = bytes.size() / 2;
-    for (size_t u = 0; u < units; ++u)
-    {
-        const uint32_t unit = unitAt (u * 2);
-        if (unit >= 0xD800 && unit <= 0xDBFF && u + 1 < units)
-        {
-            const uint32_t low = unitAt ((u + 1) * 2);
-            if (low >= 0xDC00 && low <= 0xDFFF)
-            {
-                out.add (0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                ++u;
-                continue;
-            }
-        }
-        out.add (unit >= 0xD800 && unit <= 0xDFFF ? replacementCharacter : unit);
-    }
-    if (bytes.size() % 2 != 0)
-        out.add (replacementCharacter);
+    DocumentText::forEachUtf16CodePoint (bytes, littleEndian, [&out] (uint32_t cp) { out.add (cp); });
 }
 
 void decodeUtf8 (std::string_view bytes, TextBuilder& out)
@@ -91,24 +68,6 @@ void decodeWindows1252 (std::string_view bytes, TextBuilder& out)
     }
 }
 
-// UTF-16 without a byte-order mark shows itself by zero bytes: the high byte
-// of every Latin character, at odd offsets (little endian) or even ones (big
-// endian). Returns the byte order, or nothing when the zeros do not fit.
-std::optional<bool> guessUtf16ByteOrder (std::string_view bytes)
-{
-    size_t zerosEven = 0, zerosOdd = 0;
-    for (size_t i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == 0)
-            ++(i % 2 == 0 ? zerosEven : zerosOdd);
-    const size_t pairs = bytes.size() / 2;
-    if (pairs == 0)
-        return std::nullopt;
-    if (zerosOdd * 10 >= pairs * 3 && zerosEven * 20 <= pairs)
-        return true;
-    if (zerosEven * 10 >= pairs * 3 && zerosOdd * 20 <= pairs)
-        return false;
-    return std::nullopt;
-}
 } // namespace
 
 DecodedText decodeTextBytes (std::string_view bytes)
@@ -121,20 +80,22 @@ DecodedText decodeTextBytes (std::string_view bytes)
         result.encoding = TextEncoding::Utf8;
         decodeUtf8 (bytes.substr (3), builder);
     }
-    else if (bytes.substr (0, 2) == "\xFF\xFE" || bytes.substr (0, 2) == "\xFE\xFF")
+    else if (const auto marked = DocumentText::utf16ByteOrderFromMark (bytes))
     {
-        const bool little = bytes[0] == '\xFF';
-        result.encoding = little ? TextEncoding::Utf16LittleEndian : TextEncoding::Utf16BigEndian;
-        decodeUtf16 (bytes.substr (2), little, builder);
+        result.encoding = *marked ? TextEncoding::Utf16LittleEndian : TextEncoding::Utf16BigEndian;
+        decodeUtf16 (bytes.substr (2), *marked, builder);
     }
-    else if (const auto order = bytes.find ('\0') != std::string_view::npos ? guessUtf16ByteOrder (bytes) : std::nullopt)
+    else if (const auto order = bytes.find ('\0') != std::string_view::npos ? DocumentText::guessUtf16ByteOrder (bytes)
+                                                                            : std::nullopt)
     {
         result.encoding = *order ? TextEncoding::Utf16LittleEndian : TextEncoding::Utf16BigEndian;
         decodeUtf16 (bytes, *order, builder);
     }
     // Otherwise a zero byte is one more control character: a few (padding at
-    // the end of a file) are dropped, many mean binary data.
-    else if (isValidUtf8 (bytes))
+    // the end of a file) are dropped, many mean binary data. A damaged byte in
+    // UTF-8 text becomes U+FFFD where it stands; reading the whole file as
+    // Windows-1252 for it would garble every accented letter.
+    else if (DocumentText::looksLikeUtf8 (bytes))
     {
         result.encoding = TextEncoding::Utf8;
         decodeUtf8 (bytes, builder);

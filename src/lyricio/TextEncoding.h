@@ -1,8 +1,9 @@
 // Turning the bytes of a lyric file into text the way a user expects from
-// files other programs wrote: UTF-8 with or without a byte-order mark, UTF-16
-// little or big endian (with a byte-order mark, or recognised by its zero
-// bytes), and Windows-1252 for older files that are not UTF-8. Binary data is
-// recognised and refused. Used by the lyric file import.
+// files other programs wrote: UTF-8 with or without a byte-order mark (a
+// damaged byte becomes U+FFFD where it stands), UTF-16 little or big endian
+// (with a byte-order mark, or recognised by its zero bytes), and Windows-1252
+// for older files that are not UTF-8. Binary data is recognised and refused.
+// Used by the lyric file import.
 #pragma once
 
 #include <juce_core/juce_core.h>

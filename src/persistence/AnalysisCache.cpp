@@ -243,7 +243,7 @@ bool AnalysisCache::loadChordAnalysis (const juce::String& key, std::vector<Chor
     const std::scoped_lock hold (lock);
     juce::String text;
     const auto file = entryFile (key, chordSuffix);
-    if (! file.existsAsFile() || persistence::readPersistedText (file, text) != persistence::TextFileRead::ok)
+    if (persistence::readPersistedText (file, persistence::maxCacheEntryBytes, text).status != platform::RegularFileStatus::ok)
         return false;
     if (persistence::chordEntryFromJson (text, key, chords))
         return true;
@@ -259,7 +259,7 @@ bool AnalysisCache::loadLyricsAnalysis (const juce::String& key, std::vector<Lyr
     const std::scoped_lock hold (lock);
     juce::String text;
     const auto file = entryFile (key, lyricsSuffix);
-    if (! file.existsAsFile() || persistence::readPersistedText (file, text) != persistence::TextFileRead::ok)
+    if (persistence::readPersistedText (file, persistence::maxCacheEntryBytes, text).status != platform::RegularFileStatus::ok)
         return false;
     if (persistence::lyricsEntryFromJson (text, key, lines))
         return true;

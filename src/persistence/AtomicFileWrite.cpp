@@ -4,6 +4,7 @@
 // write, flush and rename are done here with the system calls themselves.
 #include "persistence/AtomicFileWrite.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,6 +18,19 @@ namespace persistence
 {
 namespace
 {
+std::atomic<AtomicWriteFaults> installedFaults { nullptr };
+
+// False when an installed fault makes this step fail; errno is then what the
+// system call would have set.
+bool stepAllowed (AtomicWriteStep step, int failure)
+{
+    const auto faults = installedFaults.load (std::memory_order_relaxed);
+    if (faults == nullptr || faults (step))
+        return true;
+    errno = failure;
+    return false;
+}
+
 bool writeAll (int fd, const char* data, size_t size)
 {
     while (size > 0)
@@ -38,6 +52,8 @@ bool writeAll (int fd, const char* data, size_t size)
 // failure here does not undo the rename, so it is not reported.
 void flushFolder (const juce::File& folder)
 {
+    if (! stepAllowed (AtomicWriteStep::flushFolder, EIO))
+        return;
     const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0)
     {
@@ -45,7 +61,21 @@ void flushFolder (const juce::File& folder)
         ::close (fd);
     }
 }
+
+// Written in two halves, so that a crash or a full disk can be made to strike
+// with part of the content on the disk.
+bool writeContent (int fd, const char* data, size_t size)
+{
+    const size_t half = size / 2;
+    return stepAllowed (AtomicWriteStep::writeHalf, ENOSPC) && writeAll (fd, data, half)
+        && stepAllowed (AtomicWriteStep::writeRest, ENOSPC) && writeAll (fd, data + half, size - half);
+}
 } // namespace
+
+void setAtomicWriteFaultsForTests (AtomicWriteFaults faults)
+{
+    installedFaults.store (faults);
+}
 
 AtomicWriteResult replaceFileAtomically (const juce::File& target, const juce::File& temporary,
                                          const void* data, size_t size)
@@ -60,27 +90,31 @@ AtomicWriteResult replaceFileAtomically (const juce::File& target, const juce::F
         mode = existing.st_mode & 07777;
 
     // O_EXCL: never write into a file another writer has open under the same name.
-    const int fd = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int fd = stepAllowed (AtomicWriteStep::open, EACCES)
+                       ? ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode)
+                       : -1;
     if (fd < 0)
         return errno == EEXIST ? AtomicWriteResult::temporaryExists : AtomicWriteResult::temporaryNotWritten;
 
-    bool ok = writeAll (fd, static_cast<const char*> (data), size);
+    bool ok = writeContent (fd, static_cast<const char*> (data), size);
     if (ok && replacesFile)
         ::fchmod (fd, mode);  // the umask may have narrowed the bits of the file it replaces
-    ok = ok && ::fsync (fd) == 0;
-    ok = (::close (fd) == 0) && ok;
+    ok = ok && stepAllowed (AtomicWriteStep::flush, EIO) && ::fsync (fd) == 0;
+    const bool closeAllowed = stepAllowed (AtomicWriteStep::close, EIO);
+    ok = (::close (fd) == 0) && closeAllowed && ok;
     if (! ok)
     {
         ::unlink (temporaryPath.toRawUTF8());
         return AtomicWriteResult::temporaryNotWritten;
     }
 
-    if (::rename (temporaryPath.toRawUTF8(), targetPath.toRawUTF8()) != 0)
+    if (! stepAllowed (AtomicWriteStep::rename, EACCES) || ::rename (temporaryPath.toRawUTF8(), targetPath.toRawUTF8()) != 0)
     {
         ::unlink (temporaryPath.toRawUTF8());
         return AtomicWriteResult::notRenamed;
     }
     flushFolder (target.getParentDirectory());
+    stepAllowed (AtomicWriteStep::done, 0);
     return AtomicWriteResult::written;
 }
 
@@ -106,6 +140,12 @@ juce::String withCrLfLineBreaks (const juce::String& text)
 
 bool writeTextFileAtomically (const juce::File& file, const juce::String& text, juce::String& error)
 {
+    const auto content = persistence::withCrLfLineBreaks (text);
+    return writeFileAtomically (file, content.toRawUTF8(), content.getNumBytesAsUTF8(), error);
+}
+
+bool writeFileAtomically (const juce::File& file, const void* data, size_t size, juce::String& error)
+{
     const auto folder = file.getParentDirectory();
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
     {
@@ -113,14 +153,13 @@ bool writeTextFileAtomically (const juce::File& file, const juce::String& text, 
         return false;
     }
 
-    const auto content = persistence::withCrLfLineBreaks (text);
     // A name can only be taken by a writer that died before its rename; a few
     // fresh names get past such leftovers.
     for (int attempt = 0;; ++attempt)
     {
         const auto temporary = folder.getChildFile ("." + file.getFileName() + ".tmp."
                                                     + juce::Uuid().toDashedString().substring (0, 8));
-        switch (persistence::replaceFileAtomically (file, temporary, content.toRawUTF8(), content.getNumBytesAsUTF8()))
+        switch (persistence::replaceFileAtomically (file, temporary, data, size))
         {
             case persistence::AtomicWriteResult::written:
                 return true;

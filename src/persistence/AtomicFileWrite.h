@@ -18,6 +18,9 @@ namespace cvt::tunewright
 // "Failed atomic rename to: " followed by the path concerned.
 bool writeTextFileAtomically (const juce::File& file, const juce::String& text, juce::String& error);
 
+// The same for bytes written as they are (a file kept aside byte for byte).
+bool writeFileAtomically (const juce::File& file, const void* data, size_t size, juce::String& error);
+
 namespace persistence
 {
 enum class AtomicWriteResult
@@ -34,6 +37,27 @@ enum class AtomicWriteResult
 // must exist. A target that exists keeps its permission bits.
 AtomicWriteResult replaceFileAtomically (const juce::File& target, const juce::File& temporary,
                                          const void* data, size_t size);
+
+// The system calls of one atomic write, in order.
+enum class AtomicWriteStep
+{
+    open,         // creating the temporary file
+    writeHalf,    // the first half of the bytes
+    writeRest,
+    flush,        // fsync of the temporary file
+    close,
+    rename,
+    flushFolder,  // fsync of the folder (a failure is not reported: the rename stands)
+    done
+};
+
+// The fault-injection seam of the crash and full-disk tests, in the manner
+// of SQLite's: when set, it is called before each step, may end the process
+// there (a crash), and returning false makes that step fail as its system
+// call would (a full disk, a read-only folder, a refused rename). Never set
+// outside tests; nullptr removes it.
+using AtomicWriteFaults = bool (*) (AtomicWriteStep step);
+void setAtomicWriteFaultsForTests (AtomicWriteFaults faults);
 
 // Every line break (CR LF, LF or a lone CR) as CR LF.
 juce::String withCrLfLineBreaks (const juce::String& text);

@@ -2,6 +2,8 @@
 // persistence files.
 #include "persistence/JsonValues.h"
 
+#include "persistence/JsonShape.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -11,42 +13,6 @@ namespace cvt::tunewright::persistence
 
 namespace
 {
-// Follows JUCE's parser closely enough to count the brackets it would recurse
-// into: strings open with either quote (JUCE accepts single quotes) and a
-// backslash hides the next character. Text past a syntax error may be
-// miscounted, but the parser stops there anyway.
-bool nestingWithinLimit (const juce::String& text)
-{
-    int depth = 0;
-    char quote = 0;
-    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
-    {
-        const char c = *p;
-        if (quote != 0)
-        {
-            if (c == '\\')
-            {
-                if (p[1] == 0)
-                    break;
-                ++p;
-            }
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '{' || c == '[')
-        {
-            if (++depth > maxJsonNesting)
-                return false;
-        }
-        else if ((c == '}' || c == ']') && depth > 0)
-            --depth;
-    }
-    return true;
-}
-
 int64_t int64FromDouble (double d)
 {
     constexpr double limit = 9223372036854775808.0;  // 2^63
@@ -68,9 +34,9 @@ int64_t int64FromText (const juce::String& text)
 
 bool parseJsonObject (const juce::String& text, juce::var& result, juce::String& reason)
 {
-    if (! nestingWithinLimit (text))
+    if (auto problem = jsonShapeProblem ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }); problem.isNotEmpty())
     {
-        reason = "nesting is deeper than " + juce::String (maxJsonNesting) + " levels.";
+        reason = std::move (problem);
         return false;
     }
 

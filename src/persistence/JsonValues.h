@@ -13,14 +13,10 @@
 namespace cvt::tunewright::persistence
 {
 
-// Nesting deeper than this is refused before JUCE's recursive parser sees it:
-// a few kilobytes of "[[[[" would otherwise exhaust the stack. Real files nest
-// six levels at most.
-inline constexpr int maxJsonNesting = 256;
-
 // Parses text that should hold one JSON object. On failure returns false and
 // sets reason to the parser's message, or to a short sentence for text that is
-// empty, too deeply nested or not an object; result is then untouched.
+// empty, not an object, or outside the bounds of JsonShape.h (too deeply
+// nested, too many keys or values); result is then untouched.
 bool parseJsonObject (const juce::String& text, juce::var& result, juce::String& reason);
 
 // The object behind a value, or nullptr when the value is not an object.

@@ -5,6 +5,8 @@
 #include "persistence/JsonKeys.h"
 #include "persistence/JsonValues.h"
 
+#include <algorithm>
+
 namespace cvt::tunewright::persistence
 {
 
@@ -35,8 +37,49 @@ std::optional<int64_t> optionalInt64 (const juce::DynamicObject& object, const j
     return std::nullopt;
 }
 
+// Byte ranges of older files as code point ranges. The document's own
+// conversion decodes the line for every word; a line of many words (a damaged
+// file may hold a megabyte of text and a hundred thousand words) is decoded
+// here once.
+class LegacyRangeConverter
+{
+public:
+    // The text must outlive the converter and stay unchanged.
+    explicit LegacyRangeConverter (const juce::String& text) : bytes (utf8Bytes (text)) {}
+
+    bool convert (uint64_t byteStart, uint64_t byteEnd, const juce::String& wordText, uint64_t& outStart, uint64_t& outEnd)
+    {
+        if (byteStart >= byteEnd || byteEnd > bytes.size())
+            return false;
+        if (! decoded)
+        {
+            map = decodeUtf8CodePoints (bytes);
+            decoded = true;
+        }
+        const auto& offsets = map.byteOffsets;
+        const auto startIt = std::lower_bound (offsets.begin(), offsets.end(), static_cast<size_t> (byteStart));
+        const auto endIt = std::lower_bound (offsets.begin(), offsets.end(), static_cast<size_t> (byteEnd));
+        if (startIt == offsets.end() || *startIt != byteStart || endIt == offsets.end() || *endIt != byteEnd)
+            return false;
+        const auto i = static_cast<uint64_t> (startIt - offsets.begin());
+        const auto j = static_cast<uint64_t> (endIt - offsets.begin());
+        if (i >= j || j > map.codePoints.size())
+            return false;
+        if (wordText.isNotEmpty() && bytes.substr (byteStart, byteEnd - byteStart) != utf8Bytes (wordText))
+            return false;
+        outStart = i;
+        outEnd = j;
+        return true;
+    }
+
+private:
+    const std::string_view bytes;  // measured once: a juce::String counts its bytes on every call
+    Utf8CodePointMap map;
+    bool decoded = false;
+};
+
 // Returns false when the word's stored bounds need the line's ranges rebuilt.
-bool readWordBounds (const juce::DynamicObject& object, const juce::String& lineText, LyricWord& word)
+bool readWordBounds (const juce::DynamicObject& object, LegacyRangeConverter& legacy, LyricWord& word)
 {
     if (! hasValue (&object, keys::charStart) || ! hasValue (&object, keys::charEnd))
         return true;
@@ -58,12 +101,22 @@ bool readWordBounds (const juce::DynamicObject& object, const juce::String& line
         return false;
     uint64_t codePointStart = 0;
     uint64_t codePointEnd = 0;
-    if (! convertLegacyByteRangeToCodePoints (lineText, static_cast<uint64_t> (start), static_cast<uint64_t> (end),
-                                              word.text, codePointStart, codePointEnd))
+    if (! legacy.convert (static_cast<uint64_t> (start), static_cast<uint64_t> (end), word.text, codePointStart, codePointEnd))
         return false;
     word.charStart = codePointStart;
     word.charEnd = codePointEnd;
     return true;
+}
+
+// What finding the words of a line in its text may cost at most: every word
+// searched across the whole line.
+int64_t repairCost (const LyricLine& line)
+{
+    const auto lineLength = static_cast<int64_t> (countCodePoints (utf8Bytes (line.text)));
+    int64_t wordLengths = 0;
+    for (const auto& word : line.words)
+        wordLengths += static_cast<int64_t> (countCodePoints (utf8Bytes (word.text)));
+    return (lineLength + 1) * (wordLengths + 1);
 }
 } // namespace
 
@@ -116,7 +169,7 @@ juce::var chordToSessionJson (const ChordSegment& chord)
     return object.build();
 }
 
-LyricLine lineFromSessionJson (const juce::DynamicObject& object)
+LyricLine lineFromSessionJson (const juce::DynamicObject& object, int64_t& repairBudget)
 {
     LyricLine line;
     line.id = textOf (object.getProperty (keys::id));
@@ -137,6 +190,7 @@ LyricLine lineFromSessionJson (const juce::DynamicObject& object)
     line.isInstrumental = boolOf (object.getProperty (keys::isInstrumental));
 
     bool needsRepair = false;
+    LegacyRangeConverter legacy (line.text);
     if (const auto* words = object.getProperty (keys::words).getArray())
     {
         line.words.reserve (static_cast<size_t> (words->size()));
@@ -154,16 +208,23 @@ LyricLine lineFromSessionJson (const juce::DynamicObject& object)
             word.endSample = optionalInt64 (*wordObject, keys::endSample);
             if (hasValue (wordObject, keys::score))
                 word.score = floatOf (wordObject->getProperty (keys::score));
-            if (! readWordBounds (*wordObject, line.text, word))
+            if (! readWordBounds (*wordObject, legacy, word))
                 needsRepair = true;
             line.words.push_back (std::move (word));
         }
     }
 
-    if (needsRepair)
+    // Past the budget a line keeps only the ranges that are valid as stored.
+    const auto cost = needsRepair ? repairCost (line) : 0;
+    if (needsRepair && cost <= repairBudget)
+    {
+        repairBudget -= cost;
         populateAndValidateWordCharRanges (line);
+    }
     else
+    {
         sanitizeWordCharRanges (line);
+    }
     return line;
 }
 
@@ -188,7 +249,7 @@ ChordSegment chordFromSessionJson (const juce::DynamicObject& object)
     return chord;
 }
 
-std::vector<LyricLine> linesFromSessionJson (const juce::var& value)
+std::vector<LyricLine> linesFromSessionJson (const juce::var& value, int64_t& repairBudget)
 {
     std::vector<LyricLine> lines;
     if (const auto* elements = value.getArray())
@@ -196,7 +257,7 @@ std::vector<LyricLine> linesFromSessionJson (const juce::var& value)
         lines.reserve (static_cast<size_t> (elements->size()));
         for (const auto& element : *elements)
             if (const auto* object = asObject (element))
-                lines.push_back (lineFromSessionJson (*object));
+                lines.push_back (lineFromSessionJson (*object, repairBudget));
     }
     return lines;
 }

@@ -14,13 +14,19 @@ namespace cvt::tunewright::persistence
 juce::var lineToSessionJson (const LyricLine& line);
 juce::var chordToSessionJson (const ChordSegment& chord);
 
+// Finding words in their line's text costs up to the line's length times the
+// words' lengths; a damaged file could ask for hours of it. One session's
+// reading spends at most this much (a hundred thousand realistic lines fit).
+inline constexpr int64_t wordRangeRepairBudget = 200'000'000;
+
 // object must be a JSON object; the character ranges of the line are repaired
-// or sanitised as part of reading.
-LyricLine lineFromSessionJson (const juce::DynamicObject& object);
+// (while repairBudget lasts; it is reduced by what the repair may cost) or
+// sanitised as part of reading.
+LyricLine lineFromSessionJson (const juce::DynamicObject& object, int64_t& repairBudget);
 ChordSegment chordFromSessionJson (const juce::DynamicObject& object);
 
 // Every object element of value, if it is an array, read as a line; other
 // elements are skipped.
-std::vector<LyricLine> linesFromSessionJson (const juce::var& value);
+std::vector<LyricLine> linesFromSessionJson (const juce::var& value, int64_t& repairBudget);
 
 } // namespace cvt::tunewright::persistence

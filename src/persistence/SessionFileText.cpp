@@ -4,36 +4,36 @@
 namespace cvt::tunewright::persistence
 {
 
-TextFileRead readPersistedText (const juce::File& file, juce::String& text)
+juce::String persistedTextFromBytes (std::string_view bytes)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return TextFileRead::unreadable;
-    if (in.getTotalLength() > maxPersistedTextBytes)
-        return TextFileRead::tooLarge;
+    return juce::String::createStringFromData (bytes.data(), static_cast<int> (bytes.size()));
+}
 
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes);
-    if (in.getStatus().failed())
-        return TextFileRead::unreadable;
-    text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
-    return TextFileRead::ok;
+platform::RegularFileRead readPersistedText (const juce::File& file, int64_t maxBytes, juce::String& text)
+{
+    auto read = platform::readRegularFile (file, maxBytes);
+    if (read.status == platform::RegularFileStatus::ok)
+    {
+        text = persistedTextFromBytes (read.bytes);
+        read.bytes = {};
+    }
+    return read;
 }
 
 bool readSessionFileText (const juce::File& file, juce::String& text, juce::String& error)
 {
-    switch (readPersistedText (file, text))
+    const auto read = readPersistedText (file, maxSessionFileBytes, text);
+    switch (read.status)
     {
-        case TextFileRead::ok:
+        case platform::RegularFileStatus::ok:
             return true;
-        case TextFileRead::tooLarge:
-            error = "Invalid session JSON: the file is larger than "
-                    + juce::String (maxPersistedTextBytes / (1024 * 1024)) + " MB.";
+        case platform::RegularFileStatus::missing:
+            error = "Session file not found.";
             return false;
-        case TextFileRead::unreadable:
+        default:
             break;
     }
-    error = "Could not read the session file " + file.getFullPathName() + ".";
+    error = platform::refusalSentence (file.getFullPathName(), read, "a session file", maxSessionFileBytes);
     return false;
 }
 

@@ -1,5 +1,5 @@
 // SessionSerializer::fromJson: reads session JSON of schema version 1 or 2.
-// Only text that is not a JSON object and an unknown version fail; every
+// Only text that is not a JSON object and a version it cannot read fail; every
 // missing, extra or mistyped key gives the default or a conversion, so a
 // partly damaged file still yields whatever it holds.
 #include "persistence/SessionSerializer.h"
@@ -167,7 +167,8 @@ void readDocument (const juce::DynamicObject& root, SessionSnapshotData& s)
     if (root.hasProperty (keys::chordAnalyserId))
         document.chordAnalyserId = textOf (root.getProperty (keys::chordAnalyserId));
 
-    document.lines = linesFromSessionJson (root.getProperty (keys::lines));
+    int64_t repairBudget = wordRangeRepairBudget;
+    document.lines = linesFromSessionJson (root.getProperty (keys::lines), repairBudget);
 
     if (const auto* candidate = asObject (root.getProperty (keys::analysisCandidates)))
     {
@@ -175,7 +176,7 @@ void readDocument (const juce::DynamicObject& root, SessionSnapshotData& s)
         read.songRevision = static_cast<uint64_t> (int64Of (candidate->getProperty (keys::songRevision)));
         read.textRevision = static_cast<uint64_t> (int64Of (candidate->getProperty (keys::textRevision)));
         read.stale = boolOf (candidate->getProperty (keys::stale));
-        read.proposedLines = linesFromSessionJson (candidate->getProperty (keys::proposedLines));
+        read.proposedLines = linesFromSessionJson (candidate->getProperty (keys::proposedLines), repairBudget);
         if (! read.proposedLines.empty())
             document.analysisCandidate = std::move (read);
     }
@@ -207,13 +208,12 @@ bool SessionSerializer::fromJson (const juce::String& text, SessionSnapshotData&
     const auto* presentation = asObject (root.getProperty (keys::presentation));
 
     SessionSnapshotData s;
-    const auto version = declaredSchemaVersion (root).value_or (0);
+    const auto version = checkSchemaVersion (root);
     s.schemaVersion = static_cast<int32_t> (juce::jlimit<int64_t> (std::numeric_limits<int32_t>::min(),
-                                                                    std::numeric_limits<int32_t>::max(), version));
-    if (! isReadableSchemaVersion (version))
+                                                                    std::numeric_limits<int32_t>::max(), version.version));
+    if (version.verdict != SchemaVersionCheck::Verdict::readable)
     {
-        error = "Unsupported session schema version (" + juce::String (s.schemaVersion)
-                + "). Please update Tunewright to open this file.";
+        error = schemaVersionProblem (version);
         snapshot = std::move (s);
         return false;
     }

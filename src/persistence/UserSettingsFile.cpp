@@ -66,24 +66,19 @@ bool SessionSerializer::saveUserSettings (const juce::File& file, const UserSett
 
 bool SessionSerializer::loadUserSettings (const juce::File& file, UserSettingsData& settings, juce::String& error)
 {
-    if (! file.existsAsFile())
-    {
-        error = "Settings file not found.";
-        return false;
-    }
     juce::String text;
-    switch (persistence::readPersistedText (file, text))
+    const auto read = persistence::readPersistedText (file, persistence::maxSettingsFileBytes, text);
+    switch (read.status)
     {
-        case persistence::TextFileRead::ok:
+        case platform::RegularFileStatus::ok:
             return userSettingsFromJson (text, settings, error);
-        case persistence::TextFileRead::tooLarge:
-            error = "Invalid settings JSON: the file is larger than "
-                    + juce::String (persistence::maxPersistedTextBytes / (1024 * 1024)) + " MB.";
+        case platform::RegularFileStatus::missing:
+            error = "Settings file not found.";
             return false;
-        case persistence::TextFileRead::unreadable:
+        default:
             break;
     }
-    error = "Could not read the settings file " + file.getFullPathName() + ".";
+    error = platform::refusalSentence (file.getFullPathName(), read, "a settings file", persistence::maxSettingsFileBytes);
     return false;
 }
 

@@ -3,6 +3,7 @@
 
 #include "document/Utf8CodePoints.h"
 #include "platform/DocumentTextCodePages.h"
+#include "platform/TextBytes.h"
 
 #include <algorithm>
 #include <array>
@@ -134,18 +135,44 @@ std::string_view declaredCharset (std::string_view bytes)
     return head.substr (start, end - start);
 }
 
+// A page saved as UTF-16 (Windows' "Unicode"), by its byte-order mark or, in
+// its first kilobyte, by the zero bytes of its markup; the byte order and
+// where the characters start.
+struct Utf16Page
+{
+    bool littleEndian = true;
+    size_t start = 0;
+};
+
+std::optional<Utf16Page> utf16Page (std::string_view bytes)
+{
+    if (const auto marked = utf16ByteOrderFromMark (bytes))
+        return Utf16Page { *marked, 2 };
+    if (const auto guessed = guessUtf16ByteOrder (bytes.substr (0, 1024)))
+        return Utf16Page { *guessed, 0 };
+    return std::nullopt;
+}
+
+std::string utf16PageAsUtf8 (std::string_view bytes, const Utf16Page& page)
+{
+    std::string text;
+    text.reserve (bytes.size());
+    forEachUtf16CodePoint (bytes.substr (page.start), page.littleEndian, [&text] (uint32_t cp) { appendUtf8 (text, cp); });
+    return text;
+}
+
 // The page as UTF-8.
 std::string decodePage (std::string_view bytes)
 {
-    if (bytes.substr (0, 2) == "\xFF\xFE" || bytes.substr (0, 2) == "\xFE\xFF")
-        return juce::String::createStringFromData (bytes.data(), static_cast<int> (std::min<size_t> (bytes.size(), INT32_MAX)))
-            .toStdString();
+    if (const auto page = utf16Page (bytes))
+        return utf16PageAsUtf8 (bytes, *page);
     if (bytes.substr (0, 3) == "\xEF\xBB\xBF")
         return toValidUtf8 (bytes.substr (3));
 
+    // A damaged byte in a UTF-8 page becomes U+FFFD where it stands.
     const auto declared = codePageFromLabel (declaredCharset (bytes));
-    if (! declared && isValidUtf8 (bytes))
-        return std::string (bytes);
+    if (! declared && looksLikeUtf8 (bytes))
+        return toValidUtf8 (bytes);
 
     std::string text;
     text.reserve (bytes.size() + bytes.size() / 8);
@@ -394,6 +421,11 @@ juce::String htmlText (std::string_view bytes)
 
 bool looksLikeHtml (std::string_view bytes)
 {
+    if (const auto page = utf16Page (bytes))
+    {
+        const auto head = utf16PageAsUtf8 (bytes.substr (0, std::min<size_t> (bytes.size(), page->start + 256)), *page);
+        return looksLikeHtml (head);
+    }
     if (bytes.substr (0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix (3);
     const auto start = bytes.find_first_not_of (" \t\r\n\f");

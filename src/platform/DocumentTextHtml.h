@@ -2,7 +2,8 @@
 // elements and line breaks as lines, white space collapsed as a browser
 // does, character references decoded, and scripts, styles, the title and
 // comments left out. The page's encoding comes from its byte-order mark, its
-// declared charset, or the bytes themselves (UTF-8, else Windows-1252).
+// declared charset, or the bytes themselves (UTF-16 by its zero bytes, UTF-8
+// with any damaged byte as U+FFFD, else Windows-1252).
 // Also finds the page inside a Safari web archive. Used by the rich
 // document reader.
 #pragma once
@@ -18,7 +19,7 @@ namespace cvt::tunewright::DocumentText
 juce::String htmlText (std::string_view bytes);
 
 // Whether the bytes begin like a web page ("<!DOCTYPE html", "<html", or
-// another tag after leading white space).
+// another tag after leading white space), in UTF-8 or UTF-16.
 bool looksLikeHtml (std::string_view bytes);
 
 // The main page of a Safari web archive (a binary property list that holds

@@ -4,8 +4,10 @@
 #include "platform/DocumentTextHtml.h"
 #include "platform/DocumentTextOffice.h"
 #include "platform/DocumentTextRtf.h"
+#include "platform/RegularFile.h"
+#include "platform/TextBytes.h"
 
-#include <filesystem>
+#include <limits>
 #include <string_view>
 
 namespace cvt::tunewright::DocumentText
@@ -43,23 +45,34 @@ juce::String expectedKind (const juce::File& file)
     return "a document this program can read";
 }
 
+bool isControl (uint32_t c)
+{
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F;
+}
+
 // Web pages are text: many zero bytes and control characters in the first
-// 64 KB mean binary data with a web page's name.
+// 64 KB mean binary data with a web page's name. A page saved as UTF-16 is
+// judged by its characters, not by the zero bytes of its Latin letters.
 bool looksBinary (std::string_view bytes)
 {
     const auto head = bytes.substr (0, 65536);
+    size_t characters = 0;
     size_t controls = 0;
-    for (char c : head)
-    {
-        const auto b = static_cast<unsigned char> (c);
-        controls += (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f') || b == 0x7F ? 1 : 0;
-    }
-    return controls * 100 > head.size();
+    const auto count = [&] (uint32_t c) { ++characters; controls += isControl (c) ? 1 : 0; };
+    if (const auto marked = utf16ByteOrderFromMark (head))
+        forEachUtf16CodePoint (head.substr (2), *marked, count);
+    else if (const auto guessed = guessUtf16ByteOrder (head))
+        forEachUtf16CodePoint (head, *guessed, count);
+    else
+        for (char c : head)
+            count (static_cast<unsigned char> (c));
+    return controls * 100 > characters;
 }
 
-bool readZipDocument (const juce::File& file, juce::String& text, juce::String& error)
+bool readZipDocument (std::unique_ptr<juce::InputStream> stream, const juce::File& file, juce::String& text,
+                      juce::String& error)
 {
-    juce::ZipFile zip (file);
+    juce::ZipFile zip (stream.release(), true);
     if (zip.getNumEntries() == 0)
     {
         error = "The document " + quoted (file) + " is damaged: it is not a readable ZIP archive.";
@@ -86,13 +99,13 @@ bool readRtfd (const juce::File& package, juce::String& text, juce::String& erro
 {
     // An RTFD package keeps its text in TXT.rtf beside the pictures.
     const auto rtf = package.getChildFile ("TXT.rtf");
-    juce::MemoryBlock bytes;
-    if (! rtf.existsAsFile() || ! rtf.loadFileAsData (bytes))
+    const auto bytes = platform::readRegularFile (rtf, maxRichDocumentBytes);
+    if (bytes.status != platform::RegularFileStatus::ok)
     {
         error = "The RTFD package " + quoted (package) + " has no readable text (TXT.rtf).";
         return false;
     }
-    const auto read = rtfText ({ static_cast<const char*> (bytes.getData()), bytes.getSize() });
+    const auto read = rtfText (bytes.bytes);
     if (! read)
     {
         error = "The text of the RTFD package " + quoted (package) + " is not RTF.";
@@ -113,29 +126,25 @@ bool readRichDocumentText (const juce::File& file, juce::String& text, juce::Str
         error = quoted (file) + " is a folder, not a document.";
         return false;
     }
-    // Pipes and devices would block the reader.
-    std::error_code ignored;
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), ignored))
+    // Pipes and devices are refused without waiting for a writer; an archive
+    // is read entry by entry whatever its size, anything else whole.
+    platform::RegularFileRead opened;
+    auto stream = platform::openRegularFile (file, std::numeric_limits<int64_t>::max(), opened);
+    if (stream == nullptr)
     {
-        error = "The document " + quoted (file) + " is not a regular file.";
+        error = platform::refusalSentence (quoted (file), opened, "a document", maxRichDocumentBytes);
         return false;
     }
 
     char magic[8] {};
-    {
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
-        {
-            error = "Could not read the document " + quoted (file) + ".";
-            return false;
-        }
-        in.read (magic, static_cast<int> (sizeof (magic)));
-    }
+    stream->read (magic, static_cast<int> (sizeof (magic)));
     const std::string_view head (magic, sizeof (magic));
 
-    // DOCX and ODT are read entry by entry, whatever the archive's size.
     if (startsWith (head, "PK\x03\x04") || startsWith (head, std::string_view ("PK\x05\x06", 4)))
-        return readZipDocument (file, text, error);
+    {
+        stream->setPosition (0);
+        return readZipDocument (std::move (stream), file, text, error);
+    }
     if (startsWith (head, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
     {
         error = "Word 97-2004 documents cannot be read on this system. Open " + quoted (file)
@@ -143,20 +152,17 @@ bool readRichDocumentText (const juce::File& file, juce::String& text, juce::Str
         return false;
     }
 
-    const int64_t size = file.getSize();
+    const int64_t size = opened.size;
     if (size > maxRichDocumentBytes)
     {
         error = "The document " + quoted (file) + " is too large to hold lyrics ("
               + juce::String (static_cast<double> (size) / (1024.0 * 1024.0), 1) + " MB).";
         return false;
     }
-    juce::MemoryBlock block;
-    if (! file.loadFileAsData (block))
-    {
-        error = "Could not read the document " + quoted (file) + ".";
-        return false;
-    }
-    const std::string_view bytes (static_cast<const char*> (block.getData()), block.getSize());
+    std::string content (static_cast<size_t> (size), '\0');
+    stream->setPosition (0);
+    content.resize (static_cast<size_t> (std::max (0, stream->read (content.data(), static_cast<int> (size)))));
+    const std::string_view bytes (content);
 
     if (const auto rtf = rtfText (bytes))
     {

@@ -1,9 +1,12 @@
 #include "platform/Sha256.h"
 
+#include "platform/RegularFile.h"
+
 #include <juce_core/juce_core.h>
 #include <openssl/evp.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -79,10 +82,13 @@ std::string sha256OfFile (const juce::File& file)
 
 std::string sha256OfFile (const juce::File& file, const HashProgress& progress)
 {
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    // A pipe would block and /dev/zero never end; whatever size a regular
+    // file has, it is hashed as it was when opened.
+    RegularFileRead opened;
+    const auto stream = openRegularFile (file, std::numeric_limits<int64_t>::max(), opened);
+    if (stream == nullptr)
         return {};
-    return hashStream (stream, progress);
+    return hashStream (*stream, progress);
 }
 
 std::string sha256OfBytes (const void* data, std::size_t size)

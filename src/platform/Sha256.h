@@ -20,7 +20,7 @@ inline constexpr std::size_t sha256ReadSize = 65536;
 // Returns 64 lower-case hex digits, or an empty string when the digest could not be made.
 std::string sha256OfStream (juce::InputStream& stream);
 
-// Empty when the file cannot be opened.
+// Empty when the file cannot be opened or is no regular file (a pipe, a device).
 std::string sha256OfFile (const juce::File& file);
 
 // Told the bytes hashed so far and the file's size after every page; returns

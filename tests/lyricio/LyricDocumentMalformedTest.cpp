@@ -118,32 +118,40 @@ TEST (LyricDocumentMalformed, CutOffAndOversizedArchivesAndDeepXml)
     EXPECT_EQ (test::textsOf (rebuilt.lines), (std::vector<juce::String> { "First page", "Second page" }));
 }
 
-TEST (LyricDocumentMalformed, PipesWithADocumentsNameDoNotBlock)
+// Opening a pipe for reading waits for a writer, and /dev/zero never ends;
+// neither may hold up an import, whatever the name says the file is.
+TEST (LyricDocumentMalformed, PipesAndDevicesWithADocumentsNameDoNotBlock)
 {
-    // Opening a pipe for reading waits for a writer; none will come.
     test::TempDir dir;
     struct Case
     {
-        const char* name;
-        const char* error;
+        const char* extension;
+        const char* notA;  // what the sentence says the name is not
     };
     const Case cases[] {
-        { "pipe.docx", "The document \"pipe.docx\" is not a regular file." },
-        { "pipe.rtf", "The document \"pipe.rtf\" is not a regular file." },
-        { "pipe.pdf", "Could not read PDF file." },
-        { "pipe.txt", "Lyric file is not a regular file." },
-        { "pipe.pages", "Could not extract text from Pages document \"pipe.pages\". Export from Pages with preview/PDF/Word/Text if "
-                        "saved without QuickLook preview." },
+        { ".docx", "a document" }, { ".rtf", "a document" }, { ".html", "a document" },
+        { ".pdf", "a PDF document" }, { ".txt", "a lyric file" }, { ".lrc", "a lyric file" },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
-        const auto pipe = dir.file (c.name);
+        SCOPED_TRACE (c.extension);
+        const auto pipe = dir.file (juce::String ("pipe") + c.extension);
         ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
-        const auto result = LyricDocumentImporter::importFile (pipe, test::rate);
-        EXPECT_FALSE (result.success);
-        EXPECT_EQ (result.errorMessage, c.error);
+        const auto device = dir.file (juce::String ("zero") + c.extension);
+        ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, false));
+        for (const auto& [file, kind] : { std::pair { pipe, "a pipe" }, std::pair { device, "a device" } })
+        {
+            const auto result = LyricDocumentImporter::importFile (file, test::rate);
+            EXPECT_FALSE (result.success);
+            EXPECT_EQ (result.errorMessage, "\"" + file.getFileName() + "\" is " + kind + ", not " + c.notA + ".");
+        }
     }
+    // The Pages chain tries a package, an archive and the indexer, and says what to do.
+    const auto pages = dir.file ("pipe.pages");
+    ASSERT_EQ (::mkfifo (pages.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (LyricDocumentImporter::importFile (pages, test::rate).errorMessage,
+               "Could not extract text from Pages document \"pipe.pages\". Export from Pages with preview/PDF/Word/Text if saved "
+               "without QuickLook preview.");
 }
 
 } // namespace

@@ -124,6 +124,37 @@ TEST (LyricFiles, OlderFilesInWindows1252)
                                                                         utf8 ("\xE2\x80\x9CQuoted\xE2\x80\x9D") }));
 }
 
+// One damaged byte in a UTF-8 file (a bad copy, a cut-off download) is one
+// U+FFFD where it stands; every other accented word stays as written. A file
+// in an old code page, whose accented letters are all lone high bytes, still
+// reads as Windows-1252, one stray byte in plain ASCII included.
+TEST (LyricFiles, ADamagedByteInUtf8IsReplacedInPlace)
+{
+    test::TempDir dir;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<juce::String> lines;
+    };
+    const Case cases[] {
+        { "one bad byte", "[00:01.00]Caf\xC3\xA9 d\xC3\xA9j\xC3\xA0 vu\n[00:02.00]na\xC3\xAFve \xFF r\xC3\xAAve\n",
+          { utf8 ("Caf\xC3\xA9 d\xC3\xA9j\xC3\xA0 vu"), utf8 ("na\xC3\xAFve \xEF\xBF\xBD r\xC3\xAAve") } },
+        { "a cut character", "[00:01.00]\xE6\xAD\x8C \xE6\xAD\n[00:02.00]\xC3\xBC\xC3\xB6\n",
+          { utf8 ("\xE6\xAD\x8C \xEF\xBF\xBD\xEF\xBF\xBD"), utf8 ("\xC3\xBC\xC3\xB6") } },
+        { "Windows-1252 throughout", "[00:01.00]Caf\xE9 d\xE9j\xE0 vu\n[00:02.00]na\xEFve\n",
+          { utf8 ("Caf\xC3\xA9 d\xC3\xA9j\xC3\xA0 vu"), utf8 ("na\xC3\xAFve") } },
+        { "ASCII with one Windows-1252 letter", "[00:01.00]Caf\xE9 au lait\n[00:02.00]plain\n",
+          { utf8 ("Caf\xC3\xA9 au lait"), "plain" } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = LyricTextFile::importFile (writeBytes (dir.file (juce::String (c.name) + ".lrc"), c.bytes), rate);
+        ASSERT_TRUE (result.success) << c.name << ": " << result.errorMessage;
+        EXPECT_EQ (test::textsOf (result.lines), c.lines) << c.name;
+    }
+}
+
 TEST (LyricFiles, EveryEncodingOfTheSameLyricsReadsTheSame)
 {
     const std::u16string lyrics = u"[00:01.00]\u00A1Hola! \u266B\r\n[00:02.50]\u6B4C \U0001F3A4 ni\u0303no\r\n";
@@ -164,6 +195,7 @@ TEST (LyricFiles, FilesThatCannotBeUsedGiveASentenceForTheUser)
 
     dir.file ("folder.lrc").createDirectory();
     ASSERT_EQ (mkfifo (dir.file ("pipe.lrc").getFullPathName().toRawUTF8(), 0600), 0);  // opening it would wait for a writer
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (dir.file ("zero.lrc"), false));  // reading it would never end
     struct Case
     {
         juce::File file;
@@ -171,8 +203,9 @@ TEST (LyricFiles, FilesThatCannotBeUsedGiveASentenceForTheUser)
     };
     const std::vector<Case> cases {
         { dir.file ("missing.lrc"), "Lyric file does not exist." },
-        { dir.file ("folder.lrc"), "Lyric file is not a regular file." },
-        { dir.file ("pipe.lrc"), "Lyric file is not a regular file." },
+        { dir.file ("folder.lrc"), "\"folder.lrc\" is a folder, not a lyric file." },
+        { dir.file ("pipe.lrc"), "\"pipe.lrc\" is a pipe, not a lyric file." },
+        { dir.file ("zero.lrc"), "\"zero.lrc\" is a device, not a lyric file." },
         { writeBytes (dir.file ("empty.txt"), ""), "Text file is empty." },
         { writeBytes (dir.file ("bom only.txt"), "\xEF\xBB\xBF"), "Text file is empty." },
         { writeBytes (dir.file ("blank.txt"), " \r\n\t\n\n"), "Document \"blank.txt\" contained no lyric lines." },

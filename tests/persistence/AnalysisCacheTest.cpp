@@ -7,6 +7,7 @@
 #include "support/TestAudio.h"
 
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 namespace cvt::tunewright
@@ -221,6 +222,13 @@ TEST (AnalysisCache, MissesOfEveryKind)
     dir.file ("k.chords.json").replaceWithText (R"({"schemaVersion":1,"cacheKey":"k","chords":[]})");
     EXPECT_TRUE (cache.loadChordAnalysis ("k", chords));
     EXPECT_TRUE (chords.empty());
+
+    // An entry's name taken by a pipe or a link to an endless device is a
+    // miss at once, not a wait or a read without end.
+    ASSERT_EQ (::mkfifo (dir.file ("p.lyrics.json").getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE (cache.loadLyricsAnalysis ("p", read));
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (dir.file ("z.chords.json"), false));
+    EXPECT_FALSE (cache.loadChordAnalysis ("z", chords));
 }
 
 TEST (AnalysisCache, BudgetIsAtLeastOneMegabyte)

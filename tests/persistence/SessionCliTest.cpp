@@ -1,9 +1,18 @@
 // tunewright-cli session check as a user runs it: what a session holds as
 // JSON, the backup notice when the file was damaged, or the reader's sentence
-// with exit status 2.
+// with exit status 2, within a bounded time and memory whatever the name
+// points at.
 #include "PersistenceTestSupport.h"
 
 #include "support/TestAudio.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <iostream>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace cvt::tunewright
 {
@@ -68,12 +77,143 @@ TEST (SessionCli, UnreadableFilesGiveTheReadersSentenceAndStatusTwo)
         juce::String message;
     };
     for (const auto& c : { Case { dir.file ("missing.twsession"), "Session file not found." },
-                           Case { newer, "Unsupported session schema version (3). Please update Tunewright to open this file." },
+                           Case { newer, "Damaged session file: its version field says 3, but it names no newer Tunewright that saved it." },
                            Case { garbage, "Invalid session JSON: 1:1: error: Expected '{' or '['" } })
     {
         const auto run = runCli ({ "session", "check", c.file.getFullPathName() });
         EXPECT_EQ (run.exitCode, 2);
         EXPECT_EQ (run.output.trim(), c.message);
+    }
+}
+
+// What the kernel measured of one run of the command-line tool.
+struct MeasuredRun
+{
+    int exitCode = -1;
+    juce::String output;  // stdout and stderr
+    double cpuSeconds = 0;
+    double peakMegabytes = 0;
+    bool finished = false;  // false: killed after the wait
+};
+
+MeasuredRun runCliMeasured (const juce::StringArray& args, const juce::File& outputFile, int waitSeconds)
+{
+    std::vector<std::string> argv { test::builtProgram ("tunewright-cli").getFullPathName().toStdString() };
+    for (const auto& a : args)
+        argv.push_back (a.toStdString());
+    std::vector<char*> pointers;
+    for (auto& a : argv)
+        pointers.push_back (a.data());
+    pointers.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, outputFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+    pid_t child = -1;
+    MeasuredRun run;
+    const int spawned = ::posix_spawn (&child, pointers[0], &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    if (spawned != 0)
+        return run;
+
+    int status = 0;
+    rusage usage {};
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) waitSeconds * 1000;
+    while (::wait4 (child, &status, WNOHANG, &usage) == 0)
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+        {
+            ::kill (child, SIGKILL);
+            ::wait4 (child, &status, 0, &usage);
+            return run;
+        }
+        juce::Thread::sleep (10);
+    }
+    run.finished = true;
+    run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    run.output = outputFile.loadFileAsString();
+    run.cpuSeconds = (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
+                     + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) / 1.0e6;
+    run.peakMegabytes = (double) usage.ru_maxrss / 1024.0;
+    return run;
+}
+
+// A session just under the reader's limit whose one line holds many words to
+// be searched for in a long text: the costliest shape the reader accepts.
+juce::String costliestAcceptedSession()
+{
+    juce::MemoryOutputStream out;
+    out << "{\"schemaVersion\":2,\"lines\":[{\"text\":\"";
+    for (int i = 0; i < 1000000; ++i)
+        out << "abcdefg ";
+    out << "\",\"words\":[";
+    while (out.getDataSize() < 16 * 1024 * 1024 - 4096)
+        out << "{\"text\":\"abcdefx\"},";
+    out << "{}]}]}";
+    return out.toString();
+}
+
+// The goal for any file handed to the reader: at most 2 s of CPU and 512 MB,
+// and a sentence, whatever the name points at. The process is measured by
+// the kernel; a run that has not ended after 60 s is killed and fails.
+TEST (SessionCli, HostileFilesEndWithinTheGoalWithASentence)
+{
+    test::TempDir dir;
+    const auto pipe = dir.file ("pipe.twsession");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zeroLink = dir.file ("zero.twsession");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zeroLink, false));
+    const auto huge = dir.file ("huge.twsession");
+    {
+        // A real session padded to 63 MB with a long text.
+        auto json = SessionSerializer::toJson (test::makeFullSnapshot (2, 2));
+        json = json.dropLastCharacters (json.length() - json.lastIndexOfChar ('}')) + ",\"padding\":\"";
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk());
+        out << json;
+        for (int i = 0; i < 63 * 1024; ++i)
+            out << juce::String::repeatedString ("x", 1024);
+        out << "\"}";
+    }
+    const auto large = dir.file ("large.twsession");
+    {
+        auto snapshot = test::makeFullSnapshot (15000, 5000);  // about 14 MB: a realistic session near the limit
+        juce::String error;
+        ASSERT_TRUE (SessionSerializer::saveToFile (large, snapshot, error)) << error;
+        ASSERT_GT (large.getSize(), 10 * 1024 * 1024);
+    }
+    const auto costly = dir.file ("costly.twsession");
+    ASSERT_TRUE (costly.replaceWithText (costliestAcceptedSession()));
+
+    struct Case
+    {
+        juce::File file;
+        int exitCode;
+        juce::String output;  // the whole output for a refusal, else what it begins with
+    };
+    const Case cases[] = {
+        { juce::File ("/dev/zero"), 2, "/dev/zero is a device, not a session file." },
+        { juce::File ("/dev/urandom"), 2, "/dev/urandom is a device, not a session file." },
+        { zeroLink, 2, zeroLink.getFullPathName() + " is a device, not a session file." },
+        { pipe, 2, pipe.getFullPathName() + " is a pipe, not a session file." },
+        { huge, 2, huge.getFullPathName() + " is too large for a session file (63.0 MB; at most 16.0 MB)." },
+        { large, 0, "{" },
+        { costly, 0, "{" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFullPathName());
+        const auto run = runCliMeasured ({ "session", "check", c.file.getFullPathName() }, dir.file ("output.txt"), 60);
+        ASSERT_TRUE (run.finished) << "still running after 60 s";
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
+        if (c.exitCode == 0)
+            EXPECT_TRUE (run.output.startsWith (c.output)) << run.output;
+        else
+            EXPECT_EQ (run.output.trim(), c.output);
+        EXPECT_LE (run.cpuSeconds, 2.0);
+        EXPECT_LE (run.peakMegabytes, 512.0);
+        std::cout << "[          ] " << c.file.getFileName() << ": " << run.cpuSeconds << " s CPU, " << run.peakMegabytes << " MB\n";
     }
 }
 

@@ -1,7 +1,8 @@
 // Session files on disk: the backup kept beside a session, loading that falls
-// back to it when the file is missing or damaged, and writes that fail (a
-// folder that cannot be made, a full disk, a name taken by a folder) without
-// ever leaving a half-written file or losing the previous one.
+// back to it when the file is missing, damaged or no session file at all, a
+// newer Tunewright's session kept aside, and writes that fail (a folder that
+// cannot be made, a full disk, a name taken by a folder) without ever leaving
+// a half-written file or losing the previous one.
 #include "PersistenceTestSupport.h"
 
 #include "persistence/AtomicFileWrite.h"
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace cvt::tunewright
 {
@@ -110,7 +112,7 @@ TEST (SessionFiles, AnUnreadableTargetIsReplacedWithoutTouchingTheBackup)
     };
     const Case cases[] = {
         { "not JSON", "garbage{" },
-        { "a version from a newer build", R"({"schemaVersion":3})" },
+        { "a version no Tunewright wrote", R"({"schemaVersion":3})" },
         { "an empty file", "" },
     };
     for (const auto& c : cases)
@@ -155,12 +157,12 @@ TEST (SessionFiles, DamagedFilesFallBackToTheBackupOrReportWhy)
         { "empty", "", "Invalid session JSON: the text is empty." },
         { "an array instead of an object", "[1,2,3]", "Invalid session JSON: the top level is not an object." },
         { "a string instead of an object", "\"session\"", "Invalid session JSON: " },
-        { "version missing", R"({"lines":[]})",
-          "Unsupported session schema version (0). Please update Tunewright to open this file." },
+        { "version missing", R"({"lines":[]})", "Damaged session file: it has no version field." },
         { "version garbled", R"({"identity":{"schemaVersion":"garbled"}})",
-          "Unsupported session schema version (0). Please update Tunewright to open this file." },
-        { "version negative", R"({"schemaVersion":-2})",
-          "Unsupported session schema version (-2). Please update Tunewright to open this file." },
+          "Damaged session file: its version field holds no valid version (\"garbled\")." },
+        { "version negative", R"({"schemaVersion":-2})", "Damaged session file: its version field holds no valid version (-2)." },
+        { "one bit flipped: version 2 reads 3", goodText.replace ("\"schemaVersion\": 2", "\"schemaVersion\": 3"),
+          "Damaged session file: its version field says 3, but it was saved by Tunewright 0.1.9, which writes version 2 at most." },
         { "nested without end", juce::String::repeatedString ("[", 100000), "Invalid session JSON: nesting is deeper" },
     };
 
@@ -222,47 +224,133 @@ TEST (SessionFiles, RecoveryRules)
     EXPECT_TRUE (error.isEmpty());
     EXPECT_EQ (s.playheadSample, 6);
 
-    // A file from a newer build is never replaced by its older backup.
-    file.replaceWithText (R"({"identity":{"schemaVersion":5},"lines":[]})");
-    s = snapshotNumbered (77);
-    EXPECT_FALSE (SessionSerializer::loadFromFileWithRecovery (file, s, recovered, error));
-    EXPECT_FALSE (recovered);
-    EXPECT_EQ (error, "Unsupported session schema version (5). Please update Tunewright to open this file.");
-    EXPECT_EQ (s.playheadSample, 77);
-
     // Damaged file and damaged backup: the file's own message.
     file.replaceWithText ("{\"schemaVersion\":2,");
     backup.replaceWithText ("nonsense");
+    s = snapshotNumbered (77);
     EXPECT_FALSE (SessionSerializer::loadFromFileWithRecovery (file, s, recovered, error));
     EXPECT_TRUE (error.startsWith ("Invalid session JSON: ")) << error;
     EXPECT_EQ (s.playheadSample, 77);
-
-    // A folder where the file should be counts as missing.
-    const auto folder = dir.file ("folder.twsession");
-    folder.createDirectory();
-    EXPECT_FALSE (SessionSerializer::loadFromFileWithRecovery (folder, s, recovered, error));
-    EXPECT_EQ (error, "Session file not found.");
 }
 
-TEST (SessionFiles, AFileTooLargeToBeASessionIsRefusedBeforeReading)
+// A session a newer Tunewright saved is never lost: loading keeps a copy
+// before the backup is used (the autosave is deleted or replaced soon after),
+// and saving over it keeps one before the file is replaced. The copy holds the
+// file's bytes exactly, and is made once however often the file is met.
+TEST (SessionFiles, ANewerTunewrightsSessionIsKeptAside)
 {
     test::TempDir dir;
-    const auto file = dir.file ("huge.twsession");
+    const auto file = dir.file ("song.twsession");
+    const auto backup = SessionSerializer::getBackupFileFor (file);
+    const auto copy = dir.file ("song (newer Tunewright).twsession");
+    EXPECT_EQ (SessionSerializer::getNewerTunewrightCopyFor (file), copy);
+    const juce::String newer = R"({"identity":{"schemaVersion":3,"appVersion":"0.3.1"},"lines":[],"futureKey":"kept"})";
+    const juce::String update = "This session was saved by a newer Tunewright (0.3.1, session version 3); this is Tunewright 0.2.0. "
+                                "Update Tunewright to open it.";
+
+    // Without a backup: nothing to open, the copy is made all the same.
+    file.replaceWithText (newer);
+    SessionSnapshotData s = snapshotNumbered (77);
+    bool recovered = false;
+    juce::String error;
+    EXPECT_FALSE (SessionSerializer::loadFromFileWithRecovery (file, s, recovered, error));
+    EXPECT_EQ (error, update + " A copy is kept as \"song (newer Tunewright).twsession\".");
+    EXPECT_EQ (s.playheadSample, 77);
+    EXPECT_EQ (test::bytesOf (copy), test::bytesOf (file));
+
+    // With a backup: the backup opens, and the user learns where the file is.
+    save (backup, snapshotNumbered (4));
+    EXPECT_TRUE (SessionSerializer::loadFromFileWithRecovery (file, s, recovered, error));
+    EXPECT_TRUE (recovered);
+    EXPECT_EQ (error, "Recovered session from previous valid backup (song.twsession.bak). The file itself was saved by a "
+                      "newer Tunewright (0.3.1) and is kept as \"song (newer Tunewright).twsession\".");
+    EXPECT_EQ (s.playheadSample, 4);
+
+    // Saving over it replaces the file and leaves copy and backup alone.
+    juce::String notice;
+    ASSERT_TRUE (SessionSerializer::saveToFile (file, snapshotNumbered (5), error, &notice)) << error;
+    EXPECT_EQ (notice, "\"song.twsession\" was saved by a newer Tunewright (0.3.1) and is kept as \"song (newer Tunewright).twsession\".");
+    EXPECT_EQ (savedNumber (file), 5);
+    EXPECT_EQ (savedNumber (backup), 4);
+    EXPECT_EQ (copy.loadFileAsString(), newer);
+    EXPECT_EQ (dir.path().getNumberOfChildFiles (juce::File::findFiles), 3);
+
+    // Another newer file under the same name gets a copy of its own.
+    const juce::String other = R"({"identity":{"schemaVersion":4,"appVersion":"0.4.0"}})";
+    file.replaceWithText (other);
+    ASSERT_TRUE (SessionSerializer::saveToFile (file, snapshotNumbered (6), error, &notice)) << error;
+    EXPECT_EQ (dir.file ("song (newer Tunewright 2).twsession").loadFileAsString(), other);
+    EXPECT_EQ (copy.loadFileAsString(), newer);
+}
+
+// What stands where a session should be is answered at once: a pipe without a
+// writer, a link to an endless device, a folder, a file too large to be one.
+// With a good backup the backup opens; without one the sentence says what the
+// name is.
+TEST (SessionFiles, NamesThatAreNoSessionFileFallBackOrSayWhatTheyAre)
+{
+    test::TempDir dir;
+    const auto pipe = dir.file ("pipe.twsession");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zero = dir.file ("zero.twsession");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, false));
+    const auto folder = dir.file ("folder.twsession");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto huge = dir.file ("huge.twsession");
     {
-        juce::FileOutputStream out (file);
+        juce::FileOutputStream out (huge);
         ASSERT_TRUE (out.openedOk());
         out.setPosition (65 * 1024 * 1024);
         out.writeByte ('}');
     }
-    save (SessionSerializer::getBackupFileFor (file), snapshotNumbered (8));
-    SessionSnapshotData s;
+    struct Case
+    {
+        juce::File file;
+        juce::String error;
+    };
+    const Case cases[] = {
+        { pipe, pipe.getFullPathName() + " is a pipe, not a session file." },
+        { zero, zero.getFullPathName() + " is a device, not a session file." },
+        { folder, folder.getFullPathName() + " is a folder, not a session file." },
+        { huge, huge.getFullPathName() + " is too large for a session file (65.0 MB; at most 16.0 MB)." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        SessionSnapshotData s = snapshotNumbered (77);
+        juce::String error;
+        EXPECT_FALSE (SessionSerializer::loadFromFile (c.file, s, error));
+        EXPECT_EQ (error, c.error);
+        bool recovered = true;
+        EXPECT_FALSE (SessionSerializer::loadFromFileWithRecovery (c.file, s, recovered, error));
+        EXPECT_EQ (error, c.error);
+        EXPECT_EQ (s.playheadSample, 77);
+
+        save (SessionSerializer::getBackupFileFor (c.file), snapshotNumbered (8));
+        EXPECT_TRUE (SessionSerializer::loadFromFileWithRecovery (c.file, s, recovered, error));
+        EXPECT_TRUE (recovered);
+        EXPECT_EQ (s.playheadSample, 8);
+    }
+}
+
+// A file that could not be opened again would lose the work at the next
+// start; the previous file stays, and the user is told why.
+TEST (SessionFiles, ASessionTheReaderWouldRefuseIsNotWritten)
+{
+    test::TempDir dir;
+    const auto file = dir.file ("s.twsession");
+    save (file, snapshotNumbered (1));
+    const auto before = test::bytesOf (file);
+
+    auto huge = snapshotNumbered (2);
+    huge.document.lines.front().text = juce::String::repeatedString ("la ", 6 * 1024 * 1024);
     juce::String error;
-    EXPECT_FALSE (SessionSerializer::loadFromFile (file, s, error));
-    EXPECT_EQ (error, "Invalid session JSON: the file is larger than 64 MB.");
-    bool recovered = false;
-    EXPECT_TRUE (SessionSerializer::loadFromFileWithRecovery (file, s, recovered, error));
-    EXPECT_TRUE (recovered);
-    EXPECT_EQ (s.playheadSample, 8);
+    EXPECT_FALSE (SessionSerializer::saveToFile (file, huge, error));
+    EXPECT_TRUE (error.startsWith ("The session is too large to save: it would be 18.")) << error;
+    EXPECT_TRUE (error.endsWith (" MB, and sessions of up to 16.0 MB can be opened again.")) << error;
+    EXPECT_EQ (test::bytesOf (file), before);
+    EXPECT_FALSE (SessionSerializer::getBackupFileFor (file).exists());
+    EXPECT_TRUE (test::temporaryFilesIn (dir.path()).isEmpty());
 }
 
 TEST (SessionFiles, AFolderThatCannotBeMadeFailsTheSave)

@@ -3,6 +3,8 @@
 // defaults instead of failures.
 #include "PersistenceTestSupport.h"
 
+#include "persistence/SessionSchemaVersion.h"
+
 #include <functional>
 
 namespace cvt::tunewright
@@ -248,20 +250,44 @@ TEST (SessionJsonRead, FailuresSayWhyAndLeaveOrResetTheSnapshot)
         const char* name;
         juce::String json;
         juce::String error;
-        bool resetToVersion;  // else untouched
+        std::optional<int> resetToVersion;  // else untouched
     };
+    const auto keys = [] (int count, const char* prefix) {
+        juce::String json = "{\"schemaVersion\":2";
+        for (int i = 0; i < count; ++i)
+            json << ",\"" << prefix << i << "\":0";
+        return json + "}";
+    };
+    juce::String manyKeyNames = "{\"schemaVersion\":2,\"x\":[";
+    for (int i = 0; i < 5000; ++i)
+        manyKeyNames << "{\"k" << i << "\":0},";
+    manyKeyNames << "{}]}";
     const Case cases[] = {
-        { "no version anywhere", R"({"songPath":"/x"})",
-          "Unsupported session schema version (0). Please update Tunewright to open this file.", true },
-        { "a newer version", R"({"identity":{"schemaVersion":3}})",
-          "Unsupported session schema version (3). Please update Tunewright to open this file.", true },
-        { "not JSON", "this is not json", "Invalid session JSON: 1:1: error: Expected '{' or '['", false },
-        { "truncated", R"({"schemaVersion":2,"lines":[{"text":"a")", "Invalid session JSON: ", false },
-        { "an array", "[1,2]", "Invalid session JSON: the top level is not an object.", false },
-        { "empty text", "", "Invalid session JSON: the text is empty.", false },
-        { "white space", " \r\n\t", "Invalid session JSON: the text is empty.", false },
+        // Only a newer Tunewright named as the writer makes updating the answer.
+        { "no version anywhere", R"({"songPath":"/x"})", "Damaged session file: it has no version field.", 0 },
+        { "a version that is no number", R"({"identity":{"schemaVersion":"garbled","appVersion":"0.2.0"}})",
+          "Damaged session file: its version field holds no valid version (\"garbled\").", 0 },
+        { "a negative version", R"({"schemaVersion":-2})", "Damaged session file: its version field holds no valid version (-2).", -2 },
+        { "a 2 turned into a 3 by one flipped bit", R"({"identity":{"schemaVersion":3,"appVersion":"0.2.0"}})",
+          "Damaged session file: its version field says 3, but it was saved by Tunewright 0.2.0, which writes version 2 at most.", 3 },
+        { "a higher version from an older Tunewright", R"({"identity":{"schemaVersion":7,"appVersion":"0.1.9"}})",
+          "Damaged session file: its version field says 7, but it was saved by Tunewright 0.1.9, which writes version 2 at most.", 7 },
+        { "a higher version naming no Tunewright", R"({"identity":{"schemaVersion":3}})",
+          "Damaged session file: its version field says 3, but it names no newer Tunewright that saved it.", 3 },
+        { "a newer Tunewright's session", R"({"identity":{"schemaVersion":3,"appVersion":"0.10.0"}})",
+          "This session was saved by a newer Tunewright (0.10.0, session version 3); this is Tunewright 0.2.0. Update Tunewright to open it.", 3 },
+        { "not JSON", "this is not json", "Invalid session JSON: 1:1: error: Expected '{' or '['", std::nullopt },
+        { "truncated", R"({"schemaVersion":2,"lines":[{"text":"a")", "Invalid session JSON: ", std::nullopt },
+        { "an array", "[1,2]", "Invalid session JSON: the top level is not an object.", std::nullopt },
+        { "empty text", "", "Invalid session JSON: the text is empty.", std::nullopt },
+        { "white space", " \r\n\t", "Invalid session JSON: the text is empty.", std::nullopt },
+        // Shapes that would cost JUCE's parser the stack, minutes or gigabytes.
         { "nesting that would exhaust the stack", "{\"a\":" + juce::String::repeatedString ("[", 200000),
-          "Invalid session JSON: nesting is deeper than 256 levels.", false },
+          "Invalid session JSON: nesting is deeper than 256 levels.", std::nullopt },
+        { "an object of very many keys", keys (1025, "k"), "Invalid session JSON: an object has more than 1024 keys.", std::nullopt },
+        { "very many key names", manyKeyNames, "Invalid session JSON: it uses more than 4096 different key names.", std::nullopt },
+        { "very many values", "{\"schemaVersion\":2,\"chords\":[" + juce::String::repeatedString ("{},", 1000000) + "{}]}",
+          "Invalid session JSON: it holds more than 1000000 values.", std::nullopt },
     };
     for (const auto& c : cases)
     {
@@ -274,15 +300,36 @@ TEST (SessionJsonRead, FailuresSayWhyAndLeaveOrResetTheSnapshot)
         if (c.resetToVersion)
         {
             SessionSnapshotData expected;
-            expected.schemaVersion = snapshot.schemaVersion;
+            expected.schemaVersion = *c.resetToVersion;
             test::expectSameSnapshot (snapshot, expected);
-            EXPECT_EQ (juce::String (snapshot.schemaVersion), c.error.fromFirstOccurrenceOf ("(", false, false).upToFirstOccurrenceOf (")", false, false));
         }
         else
         {
             test::expectSameSnapshot (snapshot, before);
         }
     }
+    // Just inside every bound is read.
+    SessionSnapshotData s;
+    juce::String error;
+    EXPECT_TRUE (SessionSerializer::fromJson (keys (1023, "k"), s, error)) << error;
+}
+
+TEST (SessionJsonRead, TunewrightVersionsCompareNumberByNumber)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        std::optional<int> order;
+    };
+    const Case cases[] = {
+        { "0.2.0", "0.2.0", 0 }, { "0.2", "0.2.0", 0 }, { "0.10.0", "0.9.2", 1 }, { "0.3.0-beta", "0.2.0", 1 },
+        { "1", "0.99.99", 1 }, { "0.1.9", "0.2.0", -1 }, { " 0.3.0 ", "0.2.0", 1 },
+        { "", "0.2.0", std::nullopt }, { "newer", "0.2.0", std::nullopt }, { "0.2.0", "v1", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (persistence::compareTunewrightVersions (c.a, c.b), c.order) << c.a << " vs " << c.b;
+    EXPECT_EQ (persistence::thisTunewrightVersion(), SessionSnapshotData().appVersion);
 }
 
 TEST (SessionJsonRead, BracketsInsideTextsDoNotCountAsNesting)

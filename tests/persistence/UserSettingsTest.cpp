@@ -5,6 +5,7 @@
 #include "support/TestAudio.h"
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace cvt::tunewright
 {
@@ -119,11 +120,18 @@ TEST (UserSettings, FailuresLeaveTheSettingsAlone)
         juce::String content;  // empty name: no file at all
         juce::String error;
     };
+    // Names that are no settings file are answered at once, without reading.
+    ASSERT_EQ (::mkfifo (dir.file ("a_pipe.json").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (dir.file ("a_device.json"), false));
     const Case cases[] = {
         { "missing", {}, "Settings file not found." },
         { "not JSON", "{\"defaultThemeHue\":", "Invalid settings JSON: " },
         { "an array", "[]", "Invalid settings JSON: the top level is not an object." },
         { "empty", " ", "Invalid settings JSON: the text is empty." },
+        { "a pipe", {}, dir.file ("a_pipe.json").getFullPathName() + " is a pipe, not a settings file." },
+        { "a device", {}, dir.file ("a_device.json").getFullPathName() + " is a device, not a settings file." },
+        { "too large", "{\"x\":\"" + juce::String::repeatedString ("x", 1024 * 1024) + "\"}",
+          dir.file ("too_large.json").getFullPathName() + " is too large for a settings file (1.0 MB; at most 1.0 MB)." },
     };
     for (const auto& c : cases)
     {

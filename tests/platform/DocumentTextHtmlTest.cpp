@@ -52,8 +52,11 @@ TEST (DocumentTextHtml, EncodingFromByteOrderMarkCharsetOrBytes)
     EXPECT_EQ (DocumentText::htmlText ("<p>Gr\xFC\xDF" "e</p>").trim(), utf8 ("Gr\xC3\xBC\xC3\x9F" "e"));
     EXPECT_EQ (DocumentText::htmlText ("<meta charset=\"windows-1251\"><p>\xCF\xF0\xE8\xE2\xE5\xF2</p>").trim(),
                utf8 ("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"));
-    // UTF-8 without a declaration, and UTF-16 with its byte-order mark.
+    // UTF-8 without a declaration; a damaged byte in it is U+FFFD where it
+    // stands, not a reason to read the whole page as Windows-1252.
     EXPECT_EQ (DocumentText::htmlText ("<p>na\xC3\xAFve</p>").trim(), utf8 ("na\xC3\xAFve"));
+    EXPECT_EQ (DocumentText::htmlText ("<p>na\xC3\xAFve \xFF caf\xC3\xA9</p>").trim(), utf8 ("na\xC3\xAFve \xEF\xBF\xBD caf\xC3\xA9"));
+    // UTF-16 with its byte-order mark.
     const std::string utf16 ("\xFF\xFE<\0p\0>\0\xE9\0t\0\xE9\0<\0/\0p\0>\0", 22);
     EXPECT_EQ (DocumentText::htmlText (utf16).trim(), utf8 ("\xC3\xA9t\xC3\xA9"));
 }

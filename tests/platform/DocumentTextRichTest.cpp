@@ -1,8 +1,9 @@
 // The rich document reader tells the kind of a document by its bytes, not
 // its name: a ".doc" that is really RTF or a web page reads, a Word 97-2004
 // file is recognised with advice, a ZIP that is no word-processor document
-// and a file that is none of the kinds get a sentence naming the file. RTFD
-// packages read their TXT.rtf.
+// and a file that is none of the kinds get a sentence naming the file. Web
+// pages saved as UTF-16 are web pages. RTFD packages read their TXT.rtf;
+// names that are no regular file are refused without waiting.
 #include "lyricio/LyricDocumentFixtures.h"
 #include "platform/DocumentTextRich.h"
 #include "support/TestAudio.h"
@@ -13,6 +14,22 @@ namespace cvt::tunewright
 {
 namespace
 {
+// Text as Windows writes a "Unicode" file: UTF-16, little endian unless asked.
+std::string utf16 (const juce::String& text, bool littleEndian, bool withMark)
+{
+    std::string bytes;
+    const auto put = [&] (uint16_t unit)
+    {
+        const char low = (char) (unit & 0xFF), high = (char) (unit >> 8);
+        bytes += littleEndian ? std::string { low, high } : std::string { high, low };
+    };
+    if (withMark)
+        put (0xFEFF);
+    for (auto p = text.toUTF16(); ! p.isEmpty(); ++p)
+        put ((uint16_t) *p);  // every character here is in the basic plane
+    return bytes;
+}
+
 struct RichCase
 {
     const char* fileName;
@@ -39,6 +56,13 @@ TEST (DocumentTextRich, KindComesFromTheBytes)
           "The document \"cut.docx\" is damaged: it is not a readable ZIP archive." },
         { "word.odt", test::zipBytes (test::docxEntries ("<w:p><w:r><w:t>DOCX named odt</w:t></w:r></w:p>")), true, "DOCX named odt\n" },
         { "saved.webarchive", "bplist00 no page in it", false, "The web archive \"saved.webarchive\" holds no web page." },
+        // Web pages saved as UTF-16, with a byte-order mark or without one.
+        { "unicode.html", utf16 (juce::String::fromUTF8 ("<html><body><p>Caf\xC3\xA9 \xE6\xAD\x8C</p></body></html>"), true, true), true,
+          "Caf\xC3\xA9 \xE6\xAD\x8C\n" },
+        { "big-endian.htm", utf16 ("<!DOCTYPE html><p>Big endian</p>", false, true), true, "Big endian\n" },
+        { "no-mark.html", utf16 ("<html><p>No mark</p></html>", true, false), true, "No mark\n" },
+        { "words.htm", utf16 ("Words without markup", true, true), true, "Words without markup" },
+        { "page.doc", utf16 ("<html><p>Unicode page named doc</p></html>", true, true), true, "Unicode page named doc\n" },
     };
 
     test::TempDir dir;
@@ -71,6 +95,16 @@ TEST (DocumentTextRich, RtfdPackagesAndFolders)
     folder.createDirectory();
     EXPECT_FALSE (DocumentText::readRichDocumentText (folder, text, error));
     EXPECT_EQ (error, "\"Folder.odt\" is a folder, not a document.");
+
+    // /dev/zero would never end; a package whose text is a link to it has none.
+    const auto linked = dir.file ("Linked.rtfd");
+    linked.createDirectory();
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (linked.getChildFile ("TXT.rtf"), false));
+    EXPECT_FALSE (DocumentText::readRichDocumentText (linked, text, error));
+    EXPECT_EQ (error, "The RTFD package \"Linked.rtfd\" has no readable text (TXT.rtf).");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (dir.file ("zero.rtf"), false));
+    EXPECT_FALSE (DocumentText::readRichDocumentText (dir.file ("zero.rtf"), text, error));
+    EXPECT_EQ (error, "\"zero.rtf\" is a device, not a document.");
 }
 
 } // namespace

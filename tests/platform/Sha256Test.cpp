@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace cvt::tunewright
 {
 namespace
@@ -28,10 +30,15 @@ TEST (Sha256, FileDigestMatchesSha256sumAcrossReadBoundaries)
     }
 }
 
-TEST (Sha256, MissingFileGivesEmptyDigest)
+// A name that is no regular file gives no digest at once: a pipe would
+// block and /dev/zero never end.
+TEST (Sha256, NoDigestForWhatIsNoRegularFile)
 {
     test::TempDir dir;
     EXPECT_TRUE (platform::sha256OfFile (dir.file ("absent")).empty());
+    EXPECT_TRUE (platform::sha256OfFile (juce::File ("/dev/zero")).empty());
+    ASSERT_EQ (::mkfifo (dir.file ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (platform::sha256OfFile (dir.file ("pipe")).empty());
 }
 } // namespace
 } // namespace cvt::tunewright

@@ -13,7 +13,7 @@ seconds=${1:-600}
 build="$root/build-fuzz"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTUNEWRIGHT_FUZZ=ON >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTUNEWRIGHT_BUILD_FUZZERS=ON >/dev/null
 cmake --build "$build" -j2 --target tunewright_fuzz_audio_header
 
 seeds="$build/fuzz-seeds" corpus="$build/fuzz-corpus" findings="$build/findings"
