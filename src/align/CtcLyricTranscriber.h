@@ -4,8 +4,8 @@
 // (".onnx"): plan the lyrics, bring the vocal to 16 kHz, compute emissions,
 // align, check the timing against the vocal's loudness, log a run report and
 // build the proposed lines. Any other model falls back to Whisper's
-// transcribe-and-match. Created by AnalysisManager::createDefaultLyricTranscriber
-// and by tunewright-cli align; runs on the caller's (worker) thread.
+// transcribe-and-match. Created by the processor (its default transcriber) and
+// by tunewright-cli align; runs on the caller's (worker) thread.
 #pragma once
 
 #include "align/AlignmentResources.h"

@@ -228,7 +228,7 @@ public:
 
 //==============================================================================
 AnalysisManager::AnalysisManager (std::unique_ptr<ILyricTranscriber> t, std::unique_ptr<ChromaChordRecogniser> r)
-    : transcriber (t != nullptr ? std::move (t) : createDefaultLyricTranscriber()),
+    : transcriber (std::move (t)),
       lyricWorker (std::make_unique<AnalysisJobWorker> (lyricThreadName)),
       chordWorker (std::make_unique<ChordWorker> (std::move (r)))
 {

@@ -24,7 +24,7 @@
 //   it produces is delivered.
 #pragma once
 
-#include "analysis/AnalysisState.h"
+#include "document/AnalysisState.h"
 #include "analysis/ChromaChordRecogniser.h"
 #include "analysis/ILyricTranscriber.h"
 #include "analysis/WhisperModelSpec.h"
@@ -65,19 +65,15 @@ public:
                                                   std::vector<LyricLine> lines)>;
     using DownloadCallback = std::function<void (bool ok, const juce::String& error)>;
 
-    // An empty transcriber means the build's default one
-    // (createDefaultLyricTranscriber); while there is none, lyric jobs fail
-    // with a sentence saying so. An empty recogniser means a ChromaChordRecogniser.
+    // The owner chooses the transcriber (the processor's is the forced
+    // aligner); without one, lyric jobs fail with a sentence saying so. An
+    // empty recogniser means a ChromaChordRecogniser.
     explicit AnalysisManager (std::unique_ptr<ILyricTranscriber> transcriber,
                               std::unique_ptr<ChromaChordRecogniser> chordRecogniser = {});
     ~AnalysisManager();
 
     AnalysisManager (const AnalysisManager&) = delete;
     AnalysisManager& operator= (const AnalysisManager&) = delete;
-
-    // The transcriber that a manager made without one uses; nullptr while the
-    // build has none (AnalysisManagerDefaultTranscriber.cpp).
-    static std::unique_ptr<ILyricTranscriber> createDefaultLyricTranscriber();
 
     //==========================================================================
     // Jobs. Every operation here is called on the message thread. A start or

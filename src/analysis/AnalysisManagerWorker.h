@@ -14,7 +14,7 @@
 // and runs after it; two jobs of one worker never overlap.
 #pragma once
 
-#include "analysis/AnalysisState.h"
+#include "document/AnalysisState.h"
 
 #include <juce_core/juce_core.h>
 

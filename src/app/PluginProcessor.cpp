@@ -1,6 +1,7 @@
 // Construction and destruction, the audio processor duties and the host state.
 #include "app/PluginProcessor.h"
 
+#include "align/CtcLyricTranscriber.h"
 #include "persistence/SessionSerializer.h"
 
 namespace cvt::tunewright
@@ -12,6 +13,15 @@ TunewrightAudioProcessor::EditorFactory& editorFactory()
     static TunewrightAudioProcessor::EditorFactory factory;
     return factory;
 }
+
+// The analysis layer takes whatever transcriber it is given; the choice of the
+// forced aligner, which holds Whisper for plain transcription, is the application's.
+std::unique_ptr<ILyricTranscriber> orDefaultTranscriber (std::unique_ptr<ILyricTranscriber> transcriber)
+{
+    if (transcriber != nullptr)
+        return transcriber;
+    return std::make_unique<CtcLyricTranscriber>();
+}
 } // namespace
 
 void TunewrightAudioProcessor::setEditorFactory (EditorFactory factory)
@@ -22,7 +32,7 @@ void TunewrightAudioProcessor::setEditorFactory (EditorFactory factory)
 TunewrightAudioProcessor::TunewrightAudioProcessor (std::unique_ptr<ILyricTranscriber> transcriber,
                                                     std::unique_ptr<ChromaChordRecogniser> chordRecogniser)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      analysisManager (std::move (transcriber), std::move (chordRecogniser)),
+      analysisManager (orDefaultTranscriber (std::move (transcriber)), std::move (chordRecogniser)),
       autosaveWriter ([this] (uint64_t revision, bool ok, const juce::String&)
                       {
                           // Writer thread: the counters are atomics; the timer

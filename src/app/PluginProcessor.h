@@ -68,8 +68,9 @@ class TunewrightAudioProcessor final : public juce::AudioProcessor,
 public:
     static constexpr const char* chordAnalyserId = "chroma-viterbi-v1";
 
-    // An empty transcriber makes the analysis manager use the build's default;
-    // an empty recogniser means the chroma chord recogniser (tests pass their own).
+    // An empty transcriber means the application's own, the forced aligner
+    // (CtcLyricTranscriber); an empty recogniser means the chroma chord
+    // recogniser (tests pass their own).
     explicit TunewrightAudioProcessor (std::unique_ptr<ILyricTranscriber> transcriber = {},
                                        std::unique_ptr<ChromaChordRecogniser> chordRecogniser = {});
     ~TunewrightAudioProcessor() override;

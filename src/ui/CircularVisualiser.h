@@ -7,7 +7,7 @@
 // with the lyric window, for which line to show when the lyrics are not timed.
 #pragma once
 
-#include "analysis/AnalysisState.h"
+#include "document/AnalysisState.h"
 #include "audio/TransportSnapshot.h"
 #include "document/SongDocumentState.h"
 #include "ui/CircularVisualiserCache.h"

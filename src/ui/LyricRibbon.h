@@ -9,7 +9,7 @@
 // the scroll map and the smoothed transport clock.
 #pragma once
 
-#include "analysis/AnalysisState.h"
+#include "document/AnalysisState.h"
 #include "audio/TransportSnapshot.h"
 #include "presentation/LyricTimeline.h"
 #include "presentation/ScrollMap.h"

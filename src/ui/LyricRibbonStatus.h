@@ -4,7 +4,7 @@
 // Called by LyricRibbon::statusText for every paint.
 #pragma once
 
-#include "analysis/AnalysisState.h"
+#include "document/AnalysisState.h"
 #include "presentation/LyricTimeline.h"
 
 #include <juce_core/juce_core.h>

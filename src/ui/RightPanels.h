@@ -7,7 +7,7 @@
 // editor pushes the resulting state back through the setters on its timer.
 #pragma once
 
-#include "analysis/AnalysisState.h"
+#include "document/AnalysisState.h"
 #include "ui/ColourWheelComponent.h"
 #include "ui/ThemePalette.h"
 

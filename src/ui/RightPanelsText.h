@@ -3,7 +3,7 @@
 // panels. Used by RightPanels only.
 #pragma once
 
-#include "analysis/AnalysisState.h"
+#include "document/AnalysisState.h"
 
 #include <juce_core/juce_core.h>
 

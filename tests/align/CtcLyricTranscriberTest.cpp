@@ -7,7 +7,6 @@
 #include "align/AlignTestSupport.h"
 #include "align/AlignmentLog.h"
 #include "align/CtcLyricTranscriber.h"
-#include "analysis/AnalysisManager.h"
 #include "audio/AudioFileLoader.h"
 
 #include <gtest/gtest.h>
@@ -330,10 +329,6 @@ TEST_F (CtcLyricTranscriberTest, TheAlignmentModelIsOfferedOnlyWhenItCanBeUsed)
     EXPECT_EQ (transcriberWith (model, dir.file ("no-runtime.so")).findAlignmentModel(), juce::File());
     CtcLyricTranscriber damaged ([model] (bool) { return align::AlignmentResources { model, test::onnxRuntimeFile(), "damaged" }; });
     EXPECT_EQ (damaged.findAlignmentModel(), juce::File());
-
-    // The analysis manager's default is this transcriber, finding the install's own files.
-    const auto byDefault = AnalysisManager::createDefaultLyricTranscriber();
-    EXPECT_NE (dynamic_cast<CtcLyricTranscriber*> (byDefault.get()), nullptr);
 
     const int threads = CtcLyricTranscriber::inferenceThreadCount();
     EXPECT_GE (threads, 1);

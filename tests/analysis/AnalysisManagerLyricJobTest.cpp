@@ -2,7 +2,6 @@
 // publish and deliver, how a new job replaces a running one, what cancelling
 // does, and what happens behind a job that ignores its cancel flag.
 #include "AnalysisManagerTestSupport.h"
-#include "analysis/ModelManager.h"
 
 #include <stdexcept>
 
@@ -28,9 +27,9 @@ TEST (AnalysisManagerStates, LabelsAndTheRecordsBeforeAnyJob)
     EXPECT_EQ (manager.getProgress(), initial);
     EXPECT_EQ (manager.getChordProgress(), initial);
     EXPECT_EQ (manager.getJobKind(), AnalysisManager::JobKind::None);
-    EXPECT_TRUE (manager.hasTranscriber()) << "the forced aligner is the build's default transcriber";
-    EXPECT_EQ (manager.findInstalledModel(), ModelManager::findFirstInstalledModel());
-    EXPECT_EQ (manager.findAlignmentModel(), juce::File()) << "the build tree carries no alignment model";
+    EXPECT_FALSE (manager.hasTranscriber()) << "the owner chooses the transcriber; none was given";
+    EXPECT_EQ (manager.findInstalledModel(), juce::File());
+    EXPECT_EQ (manager.findAlignmentModel(), juce::File());
 
     const AnalysisManager withFake (fakeTranscriber (std::make_shared<Probe>(), returnsAtOnce ({})));
     EXPECT_EQ (withFake.findInstalledModel(), juce::File ("/models/ggml-test.bin"));
@@ -197,20 +196,18 @@ TEST (AnalysisManagerLyricOutcomes, FailuresCancelsAndExceptionsEndTheJobButNotT
         }
 }
 
-TEST (AnalysisManagerLyricOutcomes, WithTheDefaultTranscriberOrWithoutAudioLyricJobsFailWithASentence)
+TEST (AnalysisManagerLyricOutcomes, WithoutATranscriberOrWithoutAudioLyricJobsFailWithASentence)
 {
     const auto song = makeSong();
     {
-        // The default transcriber: Whisper for transcription and, with a model
-        // that is not the acoustic model, for alignment too.
         AnalysisManager manager (nullptr);
         Deliveries got;
         manager.startTranscription (song, 4, "m", got.transcription());
-        const auto failed = progressOf (AnalysisState::Failed, -1.0f, "Failed", "Failed to load Whisper model from: m", 4);
+        const auto failed = progressOf (AnalysisState::Failed, -1.0f, "Failed", "Automatic lyrics are not available in this build.", 4);
         EXPECT_TRUE (waitFor ([&] { return manager.getProgress() == failed; })) << testing::PrintToString (manager.getProgress());
 
         manager.startAlignment (song, 4, 9, linesOf ({ "a" }), "m", got.alignment());
-        const auto alignFailed = progressOf (AnalysisState::Failed, -1.0f, "Failed", "Failed to load Whisper model from: m", 4, 9);
+        const auto alignFailed = progressOf (AnalysisState::Failed, -1.0f, "Failed", "Automatic lyrics are not available in this build.", 4, 9);
         EXPECT_TRUE (waitFor ([&] { return manager.getProgress() == alignFailed; })) << testing::PrintToString (manager.getProgress());
         ASSERT_TRUE (waitUntilJobsLetGo (song));
         drainMessages();

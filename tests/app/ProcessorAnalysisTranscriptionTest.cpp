@@ -3,9 +3,11 @@
 // deliveries stop the moment the user changes the lyrics, a session loaded
 // meanwhile wins, a vocal stem is heard instead of the mix and its times are
 // moved to the song's axis, a missing model makes the editor offer the
-// download, and a failed job never stops the next one.
+// download, and a failed job never stops the next one. Without a transcriber
+// of its own, the processor gives the analysis the forced aligner.
 #include "analysis/ModelManager.h"
 #include "app/ProcessorAnalysisTestSupport.h"
+#include "audio/AudioFileLoader.h"
 
 namespace cvt::tunewright
 {
@@ -319,6 +321,47 @@ TEST_F (ProcessorTranscription, TheDefaultModelDownloadGivesItsSizeAndReportsIts
     ASSERT_TRUE (finished);
     EXPECT_FALSE (outcome->first);
     EXPECT_TRUE (outcome->second.isNotEmpty());
+}
+
+TEST_F (ProcessorTranscription, WithoutATranscriberOfItsOwnTheProcessorGivesTheForcedAligner)
+{
+    // The analysis manager has no default; the processor's choice hands plain
+    // transcription, and alignment with a model that is not the acoustic
+    // model, to Whisper, whose sentence names the model it could not load.
+    processor = std::make_unique<TunewrightAudioProcessor>();
+    processor->setAutosaveFileForTests (dir.file ("support/autosave.cvtsong"));
+    processor->setUserSettingsFileForTests (dir.file ("support/settings.json"));
+    auto& manager = processor->getAnalysisManager();
+    EXPECT_TRUE (manager.hasTranscriber());
+    EXPECT_EQ (manager.findInstalledModel(), ModelManager::findFirstInstalledModel());
+    EXPECT_EQ (manager.findAlignmentModel(), juce::File()) << "the build tree carries no alignment model";
+
+    std::vector<float> samples (16000, 0.0f);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) i / 16000.0);
+    const auto audio = AudioFileLoader::createFromMemory (samples.data(), nullptr, (int64_t) samples.size(), 16000.0, "default");
+    LyricLine line;
+    line.id = "line_1";
+    line.text = "sung";
+    int deliveries = 0;
+    const auto endedWith = [&] (uint64_t secondaryToken)
+    {
+        EXPECT_TRUE (pumpUntil ([&]
+                                {
+                                    const auto p = manager.getProgress();
+                                    return p.token == 4 && p.secondaryToken == secondaryToken && ! isBusy (p);
+                                }));
+        const auto p = manager.getProgress();
+        EXPECT_EQ (p.state, AnalysisState::Failed);
+        return p.error;
+    };
+
+    manager.startTranscription (audio, 4, "m", [&] (uint64_t, AnalysisManager::TranscriptionDelivery, std::vector<LyricLine>) { ++deliveries; });
+    EXPECT_EQ (endedWith (0), "Failed to load Whisper model from: m");
+    manager.startAlignment (audio, 4, 9, { line }, "m", [&] (uint64_t, uint64_t, std::vector<LyricLine>) { ++deliveries; });
+    EXPECT_EQ (endedWith (9), "Failed to load Whisper model from: m");
+    drainMessages();
+    EXPECT_EQ (deliveries, 0);
 }
 
 TEST_F (ProcessorTranscription, AProcessorDestroyedWhileAJobRunsTakesNoLateResult)

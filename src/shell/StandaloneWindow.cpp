@@ -1,5 +1,5 @@
 #include "app/PluginProcessor.h"
-#include "app/StandaloneApp.h"
+#include "shell/StandaloneApp.h"
 #include "platform/SilentOutputDevice.h"
 #include "ui/PluginEditor.h"
 

@@ -1,4 +1,4 @@
-#include "app/StandaloneApp.h"
+#include "shell/StandaloneApp.h"
 
 #include "app/CommandLineFiles.h"
 #include "app/OpenRequests.h"

@@ -1,5 +1,5 @@
 // Labels of the analysis states; see AnalysisState.h.
-#include "analysis/AnalysisState.h"
+#include "document/AnalysisState.h"
 
 namespace cvt::tunewright
 {

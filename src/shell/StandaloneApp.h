@@ -9,7 +9,7 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-#include "app/StandaloneQuitFlow.h"
+#include "shell/StandaloneQuitFlow.h"
 #include "platform/SingleInstanceLock.h"
 
 namespace cvt::tunewright

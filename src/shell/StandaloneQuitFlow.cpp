@@ -1,4 +1,4 @@
-#include "app/StandaloneQuitFlow.h"
+#include "shell/StandaloneQuitFlow.h"
 
 #include "app/PluginProcessor.h"
 

@@ -3,7 +3,7 @@
 // saved session, or to an empty start) and Cancel, and every failure keeps the
 // application open with its message.
 #include "app/ProcessorSessionTestSupport.h"
-#include "app/StandaloneQuitFlow.h"
+#include "shell/StandaloneQuitFlow.h"
 
 namespace cvt::tunewright
 {
