@@ -280,6 +280,10 @@ public:
     // command line, or handed over by a second start) would otherwise replace
     // the crash's session within one debounce. While held, changes stay due
     // and are written once the hold is released.
+    // Removes what writes killed before this run left of the autosave and the
+    // settings (their ".tmp." files); for the one copy that holds the lock.
+    static void removeStaleTemporaryFiles();
+
     void holdAutosaveForStartupRecovery();
     void releaseAutosaveHold();
     bool isAutosaveHeldForStartupRecovery() const noexcept { return autosaveHeld.load(); }

@@ -6,6 +6,7 @@
 #include "app/PluginProcessor.h"
 
 #include "persistence/SessionSerializer.h"
+#include "persistence/StaleTemporaryFiles.h"
 
 #include <cmath>
 
@@ -244,6 +245,12 @@ bool TunewrightAudioProcessor::runStartupRecoveryFlow (std::function<void (bool 
                                    onDone (false, "Discarded previous autosave recovery.");
                            });
     return true;
+}
+
+void TunewrightAudioProcessor::removeStaleTemporaryFiles()
+{
+    persistence::removeStaleTemporaryFiles (SessionSerializer::getDefaultAutosaveFile());
+    persistence::removeStaleTemporaryFiles (SessionSerializer::getDefaultUserSettingsFile());
 }
 
 void TunewrightAudioProcessor::holdAutosaveForStartupRecovery()

@@ -41,8 +41,10 @@ void TunewrightStandaloneApp::initialise (const juce::String&)
         quit();
         return;
     }
-    // Requests left from before belonged to a copy that is gone.
+    // Requests left from before belonged to a copy that is gone; so do the
+    // temporary files of writes it was killed in (this copy holds the lock).
     openrequests::takeAll (requests);
+    TunewrightAudioProcessor::removeStaleTemporaryFiles();
 
     // Without a screen there is nothing to show; waiting for one would leave a
     // program running that nobody can see or quit.
