@@ -7,7 +7,7 @@
 #   tools/check_format.sh [BASE]
 #
 # BASE is, first found: the argument, $TUNEWRIGHT_FORMAT_BASE, the commit in
-# tools/format_base.txt. Changes in tracked files (committed, staged or not)
+# tools/format_base.txt; the check starts where HEAD's history meets it. Changes in tracked files (committed, staged or not)
 # count; a new file counts once it is added (git add -N is enough).
 #
 # Outside a git checkout, with the base commit missing (a shallow clone), or
@@ -32,6 +32,9 @@ if [[ -z "$base" && -f tools/format_base.txt ]]; then
 fi
 [[ -n "$base" ]] || skip "no base commit given (tools/format_base.txt is missing or empty)"
 git cat-file -e "$base^{commit}" 2>/dev/null || skip "the base commit $base is not in this clone"
+# Lines this checkout changed since it forked from the base: a branch that
+# started before the base is held only to its own changes.
+from="$(git merge-base "$base" HEAD 2>/dev/null)" || skip "the base commit $base shares no history with HEAD"
 
 # .clang-format was tuned on clang-format 14; another version may lay out a few
 # constructs (lambdas above all) differently.
@@ -52,7 +55,7 @@ done
 paths=(src tests bench tools)
 extensions=h,hpp,cpp,cc,cxx,inl,mm
 out="$("$git_clang_format" --binary "$(command -v "$binary")" --style file --extensions "$extensions" \
-       --diff "$base" -- "${paths[@]}" 2>&1)"
+       --diff "$from" -- "${paths[@]}" 2>&1)"
 status=$?
 if (( status != 0 )); then
     echo "$out"
@@ -62,10 +65,10 @@ fi
 if grep -q '^diff --git' <<<"$out"; then
     echo "$out"
     echo
-    echo "check_format: the lines above changed since ${base:0:12} and do not follow .clang-format."
-    echo "Apply the corrections with:  git clang-format --binary $binary $base -- ${paths[*]}"
-    echo "(it rewrites only the changed lines; add -f when files are staged)."
+    echo "check_format: the lines above changed since ${from:0:12} and do not follow .clang-format."
+    # -f: the changes being checked are usually not committed yet.
+    echo "Apply them to the changed lines only:  git clang-format -f --binary $binary $from -- ${paths[*]}"
     exit 1
 fi
-echo "check_format: every line changed since ${base:0:12} follows .clang-format ($("$binary" --version | grep -o 'version [0-9.]*'))."
+echo "check_format: every line changed since ${from:0:12} follows .clang-format ($("$binary" --version | grep -o 'version [0-9.]*'))."
 exit 0
