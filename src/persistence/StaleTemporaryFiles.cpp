@@ -10,6 +10,7 @@ namespace
 {
 // Taken while the program's static objects are made, before main().
 const juce::Time startedAt = juce::Time::getCurrentTime();
+const juce::RelativeTime clockMargin = juce::RelativeTime::seconds (2.0);
 
 bool isHexDigits (const juce::String& text, int count)
 {
@@ -57,7 +58,11 @@ int removeStaleTemporaryFiles (const juce::File& file, juce::Time before)
         const auto name = entry.getFile().getFileName();
         const bool owned = std::any_of (names.begin(), names.end(),
                                         [&name] (const juce::String& target) { return isTemporaryNameOf (name, target); });
-        if (owned && entry.getModificationTime() < before && entry.getFile().deleteFile())
+        // File times come from the kernel's coarse clock, a few milliseconds
+        // behind the one `before` was read from: a write made just after the
+        // start could look older than it. Leftovers younger than the margin
+        // wait for the next start.
+        if (owned && entry.getModificationTime() < before - clockMargin && entry.getFile().deleteFile())
             ++removed;
     }
     return removed;

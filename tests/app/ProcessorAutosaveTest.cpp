@@ -272,3 +272,34 @@ TEST (AutosaveDebounce, HasAFloorOfTenMilliseconds)
 
 } // namespace
 } // namespace cvt::tunewright
+
+namespace cvt::tunewright
+{
+namespace
+{
+// What a killed autosave or settings write left before this run goes at the
+// next start; a write of this run stays.
+TEST (StaleTemporaryFilesAtStart, TheAutosaveAndSettingsLeftoversOfEarlierRunsGo)
+{
+    const auto autosave = SessionSerializer::getDefaultAutosaveFile();
+    const auto settings = SessionSerializer::getDefaultUserSettingsFile();
+    ASSERT_TRUE (autosave.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    auto leftover = [] (const juce::File& target, const char* suffix, double secondsAgo) {
+        const auto file = target.getSiblingFile ("." + target.getFileName() + ".tmp." + suffix);
+        EXPECT_TRUE (file.replaceWithText ("a write that never finished"));
+        EXPECT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (secondsAgo)));
+        return file;
+    };
+    const auto oldAutosave = leftover (autosave, "0a1b2c3d", 3600.0);
+    const auto oldSettings = leftover (settings, "deadbeef", 3600.0);
+    const auto thisRun = leftover (autosave, "12345678", -1.0);
+
+    TunewrightAudioProcessor::removeStaleTemporaryFiles();
+    EXPECT_FALSE (oldAutosave.exists());
+    EXPECT_FALSE (oldSettings.exists());
+    EXPECT_TRUE (thisRun.exists());
+    thisRun.deleteFile();
+}
+} // namespace
+} // namespace cvt::tunewright
