@@ -137,8 +137,16 @@ bool convertLegacyByteRangeToCodePoints (const juce::String& lineText, uint64_t 
     const auto bytes = utf8Bytes (lineText);
     if (byteStart >= byteEnd || byteEnd > bytes.size())
         return false;
+    return convertLegacyByteRangeToCodePoints (bytes, decodeUtf8CodePoints (bytes), byteStart, byteEnd, wordText,
+                                               outStart, outEnd);
+}
 
-    const auto map = decodeUtf8CodePoints (bytes);
+bool convertLegacyByteRangeToCodePoints (std::string_view bytes, const Utf8CodePointMap& map, uint64_t byteStart,
+                                         uint64_t byteEnd, const juce::String& wordText, uint64_t& outStart,
+                                         uint64_t& outEnd)
+{
+    if (byteStart >= byteEnd || byteEnd > bytes.size())
+        return false;
     const auto& offsets = map.byteOffsets;
     const auto startIt = std::lower_bound (offsets.begin(), offsets.end(), static_cast<size_t> (byteStart));
     const auto endIt = std::lower_bound (offsets.begin(), offsets.end(), static_cast<size_t> (byteEnd));

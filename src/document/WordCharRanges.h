@@ -32,6 +32,11 @@ void populateAndValidateWordCharRanges (LyricLine& line);
 // wordText (when wordText is not empty).
 bool convertLegacyByteRangeToCodePoints (const juce::String& lineText, uint64_t byteStart, uint64_t byteEnd,
                                          const juce::String& wordText, uint64_t& outStart, uint64_t& outEnd);
+// The same on the line's bytes already decoded, for a reader that converts
+// many words of one line.
+bool convertLegacyByteRangeToCodePoints (std::string_view lineBytes, const Utf8CodePointMap& decoded, uint64_t byteStart,
+                                         uint64_t byteEnd, const juce::String& wordText, uint64_t& outStart,
+                                         uint64_t& outEnd);
 
 // The code point index where the line is best split: just after the first
 // white space at or after the middle, else just after one before it, else the

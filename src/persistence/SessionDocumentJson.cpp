@@ -56,20 +56,7 @@ public:
             map = decodeUtf8CodePoints (bytes);
             decoded = true;
         }
-        const auto& offsets = map.byteOffsets;
-        const auto startIt = std::lower_bound (offsets.begin(), offsets.end(), static_cast<size_t> (byteStart));
-        const auto endIt = std::lower_bound (offsets.begin(), offsets.end(), static_cast<size_t> (byteEnd));
-        if (startIt == offsets.end() || *startIt != byteStart || endIt == offsets.end() || *endIt != byteEnd)
-            return false;
-        const auto i = static_cast<uint64_t> (startIt - offsets.begin());
-        const auto j = static_cast<uint64_t> (endIt - offsets.begin());
-        if (i >= j || j > map.codePoints.size())
-            return false;
-        if (wordText.isNotEmpty() && bytes.substr (byteStart, byteEnd - byteStart) != utf8Bytes (wordText))
-            return false;
-        outStart = i;
-        outEnd = j;
-        return true;
+        return convertLegacyByteRangeToCodePoints (bytes, map, byteStart, byteEnd, wordText, outStart, outEnd);
     }
 
 private:
