@@ -80,7 +80,7 @@ struct SessionSnapshotData
     juce::String modelVersion;
     juce::String preprocessing { "16kHz-mono" };
     int64_t textRevision = 0;
-    juce::String status { "none" };  // "none", "partial", "complete", "fail" or "source-changed"
+    juce::String status { "none" };  // "none", "partial", "complete", "failed" or "source-changed"
     juce::String cacheKey;
     std::optional<int32_t> lyricAnalysisStemSlot;
 
