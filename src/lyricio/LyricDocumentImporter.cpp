@@ -7,7 +7,7 @@
 #include "lyricio/LyricDocumentXml.h"
 #include "lyricio/LyricFormats.h"
 #include "lyricio/LyricTextFile.h"
-#include "platform/DocumentTextRich.h"
+#include "lyricio/DocumentTextRich.h"
 #include "platform/RegularFile.h"
 
 namespace cvt::tunewright::LyricDocumentImporter

@@ -3,9 +3,9 @@
 
 #include "lyricio/LyricDocumentPdf.h"
 #include "lyricio/LyricDocumentXml.h"
-#include "platform/DocumentTextArchive.h"
-#include "platform/DocumentTextIndexed.h"
-#include "platform/DocumentTextRich.h"
+#include "lyricio/DocumentTextArchive.h"
+#include "lyricio/DocumentTextIndexed.h"
+#include "lyricio/DocumentTextRich.h"
 #include "platform/RegularFile.h"
 
 #include <limits>

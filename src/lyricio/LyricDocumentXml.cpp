@@ -1,7 +1,7 @@
 // Paragraph collector and DOCX fallback; see LyricDocumentXml.h.
 #include "lyricio/LyricDocumentXml.h"
 
-#include "platform/DocumentTextArchive.h"
+#include "lyricio/DocumentTextArchive.h"
 #include "platform/RegularFile.h"
 
 #include <limits>

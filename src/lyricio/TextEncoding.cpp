@@ -2,7 +2,7 @@
 #include "lyricio/TextEncoding.h"
 
 #include "document/Utf8CodePoints.h"
-#include "platform/DocumentTextCodePages.h"
+#include "lyricio/DocumentTextCodePages.h"
 #include "platform/TextBytes.h"
 
 namespace cvt::tunewright

@@ -12,7 +12,7 @@
 #include "document/WordCharRanges.h"
 #include "lyricio/LyricFormats.h"
 #include "lyricio/TextEncoding.h"
-#include "platform/DocumentTextHtml.h"
+#include "lyricio/DocumentTextHtml.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // ZIP entries and XML of document archives; see DocumentTextArchive.h.
-#include "platform/DocumentTextArchive.h"
+#include "lyricio/DocumentTextArchive.h"
 
 #include "document/Utf8CodePoints.h"
 

@@ -1,5 +1,5 @@
 // Single-byte code page tables; see DocumentTextCodePages.h.
-#include "platform/DocumentTextCodePages.h"
+#include "lyricio/DocumentTextCodePages.h"
 
 #include <array>
 #include <cctype>

@@ -1,8 +1,8 @@
 // HTML to plain text; see DocumentTextHtml.h.
-#include "platform/DocumentTextHtml.h"
+#include "lyricio/DocumentTextHtml.h"
 
 #include "document/Utf8CodePoints.h"
-#include "platform/DocumentTextCodePages.h"
+#include "lyricio/DocumentTextCodePages.h"
 #include "platform/TextBytes.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // code page, and the groups that are not body text (font and colour tables,
 // document info, headers, pictures, field instructions). Damaged input ends
 // without a crash.
-#include "platform/DocumentTextRtf.h"
+#include "lyricio/DocumentTextRtf.h"
 
 #include "DocumentTextTestSupport.h"
 

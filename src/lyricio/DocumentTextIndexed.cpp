@@ -1,5 +1,5 @@
 // No system indexer here; see DocumentTextIndexed.h.
-#include "platform/DocumentTextIndexed.h"
+#include "lyricio/DocumentTextIndexed.h"
 
 namespace cvt::tunewright::DocumentText
 {

@@ -1,7 +1,7 @@
 // DOCX and ODT body text; see DocumentTextOffice.h.
-#include "platform/DocumentTextOffice.h"
+#include "lyricio/DocumentTextOffice.h"
 
-#include "platform/DocumentTextArchive.h"
+#include "lyricio/DocumentTextArchive.h"
 
 #include <algorithm>
 #include <string>

@@ -5,7 +5,7 @@
 // pages saved as UTF-16 are web pages. RTFD packages read their TXT.rtf;
 // names that are no regular file are refused without waiting.
 #include "lyricio/LyricDocumentFixtures.h"
-#include "platform/DocumentTextRich.h"
+#include "lyricio/DocumentTextRich.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>

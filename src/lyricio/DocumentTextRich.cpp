@@ -1,9 +1,9 @@
 // Rich document reading by content; see DocumentTextRich.h.
-#include "platform/DocumentTextRich.h"
+#include "lyricio/DocumentTextRich.h"
 
-#include "platform/DocumentTextHtml.h"
-#include "platform/DocumentTextOffice.h"
-#include "platform/DocumentTextRtf.h"
+#include "lyricio/DocumentTextHtml.h"
+#include "lyricio/DocumentTextOffice.h"
+#include "lyricio/DocumentTextRtf.h"
 #include "platform/RegularFile.h"
 #include "platform/TextBytes.h"
 

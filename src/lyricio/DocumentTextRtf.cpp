@@ -1,8 +1,8 @@
 // RTF to plain text; see DocumentTextRtf.h.
-#include "platform/DocumentTextRtf.h"
+#include "lyricio/DocumentTextRtf.h"
 
 #include "document/Utf8CodePoints.h"
-#include "platform/DocumentTextCodePages.h"
+#include "lyricio/DocumentTextCodePages.h"
 
 #include <algorithm>
 #include <iterator>

@@ -3,7 +3,7 @@
 // page's encoding from its byte-order mark, its declared charset or its
 // bytes; preformatted text; markup that is broken; and the page inside a
 // Safari web archive.
-#include "platform/DocumentTextHtml.h"
+#include "lyricio/DocumentTextHtml.h"
 
 #include "DocumentTextTestSupport.h"
 

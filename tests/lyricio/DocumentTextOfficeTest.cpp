@@ -3,7 +3,7 @@
 // own runs, tabs, and what is not body text (paragraph tab stops, deleted
 // revisions, field codes, comments, notes, the fallback copy of a text box).
 #include "lyricio/LyricDocumentFixtures.h"
-#include "platform/DocumentTextOffice.h"
+#include "lyricio/DocumentTextOffice.h"
 #include "support/TestAudio.h"
 
 #include "DocumentTextTestSupport.h"
