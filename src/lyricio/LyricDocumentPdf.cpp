@@ -1,7 +1,7 @@
 // PDF extraction with its messages; see LyricDocumentPdf.h.
 #include "lyricio/LyricDocumentPdf.h"
 
-#include "platform/DocumentTextPdf.h"
+#include "lyricio/DocumentTextPdfPages.h"
 
 namespace cvt::tunewright::LyricDocumentImporter
 {

@@ -1,19 +1,21 @@
-// The text of a PDF's pages through poppler, in place of the PDF framework
-// the importer was first written for. Used by the document importer for
-// ".pdf" files and the preview PDF inside Pages documents.
+// The text of a PDF's pages through poppler, as poppler gives it: the layer
+// over the library, nothing more. The document readers (lyricio) make lyric
+// text of it.
 #pragma once
 
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace cvt::tunewright::DocumentText
 {
 
 // Nothing when the bytes do not open as a PDF (or a password locks it);
-// otherwise each page's text in page order, in reading order with one line
-// per text line ("" for a page without text, such as a scanned image).
-std::optional<std::vector<juce::String>> pdfPageTexts (const void* data, size_t size);
+// otherwise each page's UTF-8 text in page order, in reading order with one
+// line per text line, ligatures and the page's closing form feed as poppler
+// reports them.
+std::optional<std::vector<std::string>> pdfPageUtf8 (const void* data, size_t size);
 
 } // namespace cvt::tunewright::DocumentText

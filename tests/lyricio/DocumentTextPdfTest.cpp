@@ -2,7 +2,7 @@
 // with their lines, accents and typeset ligatures, a scanned page without
 // text, and bytes that are not a PDF or only part of one.
 #include "lyricio/LyricDocumentFixtures.h"
-#include "platform/DocumentTextPdf.h"
+#include "lyricio/DocumentTextPdfPages.h"
 
 #include <gtest/gtest.h>
 
