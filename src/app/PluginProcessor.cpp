@@ -88,7 +88,7 @@ void TunewrightAudioProcessor::cancelAllAnalysis()
 
 void TunewrightAudioProcessor::resetLyricBookkeeping()
 {
-    lyricAnalysis.status = "none";
+    lyricAnalysis.status = LyricAnalysisStatus::none;
     lyricAnalysis.cacheKey.clear();
     lyricAnalysis.lyricAnalysisStemSlot.reset();
     ++lyricsEpoch;

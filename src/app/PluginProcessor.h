@@ -15,8 +15,9 @@
 
 #include "analysis/AnalysisManager.h"
 #include "app/AutosaveWriter.h"
-#include "app/MediaPreloader.h"
 #include "app/LyricAnalysisSource.h"
+#include "app/LyricAnalysisStatus.h"
+#include "app/MediaPreloader.h"
 #include "app/PendingRelinkState.h"
 #include "audio/PracticeEngine.h"
 #include "document/SongDocument.h"
@@ -44,7 +45,7 @@ struct LyricAnalysisRecord
     juce::String modelVersion;
     juce::String preprocessing { "16kHz-mono" };
     uint64_t textRevision = 0;
-    juce::String status { "none" };
+    LyricAnalysisStatus status = LyricAnalysisStatus::none;
     juce::String cacheKey;
     std::optional<int32_t> lyricAnalysisStemSlot;
 };

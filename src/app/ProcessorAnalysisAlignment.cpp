@@ -68,7 +68,7 @@ bool TunewrightAudioProcessor::startAutoAlignUntimedLinesIfReady (bool replaceFu
     lastAutoAlignLyricsRevision = document.getLyricsRevision();
     lyricAnalysis.modelId = model.getFileNameWithoutExtension();
     lyricAnalysis.textRevision = document.getRevision();
-    lyricAnalysis.status = "partial";
+    lyricAnalysis.status = LyricAnalysisStatus::partial;
     lyricAnalysis.cacheKey = makeAnalysisCacheKey (source.contentHash, lyricAnalysis.modelId);
     resolvedSourceMessage.clear();
 
@@ -116,7 +116,7 @@ void TunewrightAudioProcessor::applyAutoAlignment (const AlignmentJobContext& jo
         appendAlignmentLog (juce::String ("<< Result applied to the lyrics")
                             + (job.sourceIsStem ? "." : " (marked needs-review: full mix)."));
         document.setLines (std::move (lines), DocumentChangeKind::AnalysisResult);
-        lyricAnalysis.status = "complete";
+        lyricAnalysis.status = LyricAnalysisStatus::complete;
         lyricAnalysis.textRevision = document.getRevision();
         fullMixResultRevision = job.sourceIsStem ? 0 : document.getLyricsRevision();
         return;
@@ -128,7 +128,7 @@ void TunewrightAudioProcessor::applyAutoAlignment (const AlignmentJobContext& jo
     // edit, the revision the job started from (which the edit moved past).
     const auto candidateRevision = lyricsUnchanged ? document.getRevision() : job.revisionAtStart;
     document.storeAlignmentCandidate (songToken, candidateRevision, std::move (lines));
-    lyricAnalysis.status = "partial";
+    lyricAnalysis.status = LyricAnalysisStatus::partial;
 }
 
 bool TunewrightAudioProcessor::maybeStartAutoAlign()
@@ -190,7 +190,7 @@ bool TunewrightAudioProcessor::startSelectiveAlignment (const juce::StringArray&
 
     lyricAnalysis.modelId = model.getFileNameWithoutExtension();
     lyricAnalysis.textRevision = document.getRevision();
-    lyricAnalysis.status = "partial";
+    lyricAnalysis.status = LyricAnalysisStatus::partial;
     lyricAnalysis.cacheKey = makeAnalysisCacheKey (source.contentHash, lyricAnalysis.modelId);
     resolvedSourceMessage.clear();
     appendAlignmentLog ("\n>> Re-sync requested by the user (" + juce::String ((int64_t) lines.size())
@@ -238,7 +238,7 @@ void TunewrightAudioProcessor::finishSelectiveAlignment (const AlignmentJobConte
 
     document.storeAlignmentCandidate (songToken, revisionToken, lines);
     const bool textUnchanged = revisionToken == document.getRevision();
-    lyricAnalysis.status = textUnchanged ? "complete" : "partial";
+    lyricAnalysis.status = textUnchanged ? LyricAnalysisStatus::complete : LyricAnalysisStatus::partial;
     report (true, textUnchanged ? juce::String() : juce::String ("Lyric text changed during alignment; retained candidate for manual review."),
             lines);
 }

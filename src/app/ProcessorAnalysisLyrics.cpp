@@ -37,12 +37,12 @@ bool TunewrightAudioProcessor::startAutoLyricsIfReady()
         rescaleLyricsToTimelineSpace (cached, source.timelineScale, source.timelineOffsetSamples);
         document.setLines (std::move (cached), DocumentChangeKind::AnalysisResult);
         autoLyricsRevision = document.getLyricsRevision();
-        lyricAnalysis.status = "complete";
+        lyricAnalysis.status = LyricAnalysisStatus::complete;
         lyricAnalysis.textRevision = document.getRevision();
         return true;
     }
 
-    lyricAnalysis.status = "partial";
+    lyricAnalysis.status = LyricAnalysisStatus::partial;
     resolvedSourceMessage.clear();
 
     // Shared by this job's deliveries: the lyrics revision the previous one
@@ -79,7 +79,7 @@ void TunewrightAudioProcessor::applyTranscriptionDelivery (AnalysisManager::Tran
     document.setLines (std::move (lines), DocumentChangeKind::AnalysisResult);
     *lyricsRevisionSeen = document.getLyricsRevision();
     autoLyricsRevision = document.getLyricsRevision();
-    lyricAnalysis.status = isFinal ? "complete" : "partial";
+    lyricAnalysis.status = isFinal ? LyricAnalysisStatus::complete : LyricAnalysisStatus::partial;
     lyricAnalysis.textRevision = document.getRevision();
 }
 
@@ -90,7 +90,7 @@ int32_t TunewrightAudioProcessor::startRequestedAutoLyrics()
         return startAutoLyricsIfReady() ? requestedTranscription : requestedNothing;
 
     const auto& status = lyricAnalysis.status;
-    if ((status == "partial" || status == "source-changed" || status == "failed") && allLinesPristineAutomatic (lines))
+    if ((status == LyricAnalysisStatus::partial || status == LyricAnalysisStatus::sourceChanged || status == LyricAnalysisStatus::failed) && allLinesPristineAutomatic (lines))
         return startAutoLyricsIfReady() ? requestedTranscription : requestedNothing;
 
     const bool userChangedAutoLyrics = ! autoLyricsRevision.has_value() || *autoLyricsRevision != document.getLyricsRevision();
@@ -106,7 +106,7 @@ bool TunewrightAudioProcessor::needsWhisperModelPrompt() const
     const auto song = engine.getSong();
     if (song == nullptr || song->numSamples <= 0)
         return false;
-    if (! document.getState().lines.empty() || lyricAnalysis.status != "none")
+    if (! document.getState().lines.empty() || lyricAnalysis.status != LyricAnalysisStatus::none)
         return false;
     const auto state = analysisManager.getProgress().state;
     if (state == AnalysisState::Queued || state == AnalysisState::Processing)

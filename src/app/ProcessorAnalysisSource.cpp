@@ -21,7 +21,7 @@ ResolvedLyricAnalysisSource TunewrightAudioProcessor::resolveCurrentLyricAnalysi
     if (! source.isUsable())
     {
         ++lyricFailureCount;
-        lyricAnalysis.status = "failed";
+        lyricAnalysis.status = LyricAnalysisStatus::failed;
     }
     return source;
 }
@@ -30,7 +30,7 @@ void TunewrightAudioProcessor::noteLyricFailure (const juce::String& message)
 {
     resolvedSourceMessage = message;
     ++lyricFailureCount;
-    lyricAnalysis.status = "failed";
+    lyricAnalysis.status = LyricAnalysisStatus::failed;
 }
 
 void TunewrightAudioProcessor::invalidateLyricAnalysisSource()
@@ -39,7 +39,7 @@ void TunewrightAudioProcessor::invalidateLyricAnalysisSource()
     ++lyricsEpoch;
     resolvedSourceMessage.clear();
     lyricAnalysis.cacheKey.clear();
-    lyricAnalysis.status = "source-changed";
+    lyricAnalysis.status = LyricAnalysisStatus::sourceChanged;
 }
 
 void TunewrightAudioProcessor::markLyricSettingChanged()

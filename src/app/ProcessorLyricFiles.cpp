@@ -95,7 +95,7 @@ void TunewrightAudioProcessor::importSideCarLyrics (const juce::File& songFile)
         if (imported.success && ! imported.lines.empty())
         {
             document.setLines (std::move (imported.lines), DocumentChangeKind::AnalysisResult);
-            lyricAnalysis.status = "complete";
+            lyricAnalysis.status = LyricAnalysisStatus::complete;
             return;
         }
     }

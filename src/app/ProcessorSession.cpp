@@ -152,7 +152,7 @@ SessionSnapshotData TunewrightAudioProcessor::buildSessionSnapshot()
     s.modelVersion = lyricAnalysis.modelVersion;
     s.preprocessing = lyricAnalysis.preprocessing;
     s.textRevision = (int64_t) lyricAnalysis.textRevision;
-    s.status = lyricAnalysis.status;
+    s.status = toText (lyricAnalysis.status);
     s.cacheKey = lyricAnalysis.cacheKey;
     s.lyricAnalysisStemSlot = lyricAnalysis.lyricAnalysisStemSlot;
 
@@ -199,7 +199,7 @@ void TunewrightAudioProcessor::applySessionSnapshot (const SessionSnapshotData& 
     lyricAnalysis.modelVersion = snapshot.modelVersion;
     lyricAnalysis.preprocessing = snapshot.preprocessing.isNotEmpty() ? snapshot.preprocessing : juce::String ("16kHz-mono");
     lyricAnalysis.textRevision = (uint64_t) std::max<int64_t> (snapshot.textRevision, 0);
-    lyricAnalysis.status = snapshot.status.isNotEmpty() ? snapshot.status : juce::String ("none");
+    lyricAnalysis.status = lyricAnalysisStatusFromText (snapshot.status);
     lyricAnalysis.cacheKey = snapshot.cacheKey;
     lyricAnalysis.lyricAnalysisStemSlot = snapshot.lyricAnalysisStemSlot;
     ++lyricsEpoch;

@@ -37,7 +37,7 @@ void TunewrightAudioProcessorEditor::timerCallback()
             showStatusBanner ("Syncing lyrics to the vocal...", false);
 
         if (autoLyrics && processor.getDocument().getState().lines.empty()
-            && processor.getLyricAnalysisRecord().status == "none")
+            && processor.getLyricAnalysisRecord().status == LyricAnalysisStatus::none)
         {
             if (progress.state != AnalysisState::Idle || ! whisperInstalled)
             {
@@ -78,7 +78,7 @@ void TunewrightAudioProcessorEditor::timerCallback()
     // A failure is shown once per count; the count is only taken over while
     // the status says "failed", so a later failure still gets its banner.
     const auto failures = processor.getLyricFailureCount();
-    if (failures != lastFailureSerialShown && processor.getLyricAnalysisRecord().status == "failed"
+    if (failures != lastFailureSerialShown && processor.getLyricAnalysisRecord().status == LyricAnalysisStatus::failed
         && processor.getResolvedSourceMessage().isNotEmpty())
     {
         lastFailureSerialShown = failures;

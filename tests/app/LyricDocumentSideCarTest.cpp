@@ -43,7 +43,7 @@ TEST_F (LyricDocumentSideCar, DocumentsBesideTheSongInTheirOrder)
     test::writeZip (songFile.withFileExtension (".docx"), test::docxEntries ("<w:p><w:r><w:t>From Word</w:t></w:r></w:p>"));
     load (songFile);
     EXPECT_EQ (documentTexts (*processor), std::vector<juce::String> { "From Word" });
-    EXPECT_EQ (processor->getLyricAnalysisRecord().status, "complete");
+    EXPECT_EQ (toText (processor->getLyricAnalysisRecord().status), "complete");
 
     // A timed file without lines, an RTF of blank paragraphs and a scanned
     // PDF are passed over; the Pages preview is the first that has lines.

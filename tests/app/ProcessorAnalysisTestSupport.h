@@ -418,7 +418,7 @@ protected:
 
     SongDocument& document() { return processor->getDocument(); }
     const std::vector<LyricLine>& lines() { return processor->getDocument().getState().lines; }
-    juce::String status() { return processor->getLyricAnalysisRecord().status; }
+    juce::String status() { return toText (processor->getLyricAnalysisRecord().status); }
 
     bool waitForLyricJobEnd()
     {

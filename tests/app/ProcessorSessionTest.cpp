@@ -325,7 +325,7 @@ TEST_F (ProcessorSession, PresentationValuesOutsideTheirRangeTakeTheDefaults)
     EXPECT_DOUBLE_EQ (processor->getPresentation().timelineZoom, 1.0);
     EXPECT_EQ (processor->getPresentation().selectedView, "player");
     EXPECT_EQ (processor->getLyricAnalysisRecord().preprocessing, "16kHz-mono");
-    EXPECT_EQ (processor->getLyricAnalysisRecord().status, "none");
+    EXPECT_EQ (toText (processor->getLyricAnalysisRecord().status), "none");
 }
 
 TEST_F (ProcessorSession, PresentationChangesCountAsEditsOnlyWithSomethingToSave)
@@ -441,5 +441,32 @@ TEST_F (ProcessorSession, HostStateThatCannotBeReadLeavesTheSessionAlone)
     }
 }
 
+} // namespace
+} // namespace cvt::tunewright
+
+namespace cvt::tunewright
+{
+namespace
+{
+// The words session files hold for lyric analysis, both ways; an empty word is
+// none and a word this build does not know counts as finished work.
+TEST (LyricAnalysisStatusWords, ReadAndWrittenAtTheFileBoundary)
+{
+    struct Case
+    {
+        const char* word;
+        LyricAnalysisStatus status;
+    };
+    for (const auto& c : { Case { "none", LyricAnalysisStatus::none }, Case { "partial", LyricAnalysisStatus::partial },
+                           Case { "complete", LyricAnalysisStatus::complete },
+                           Case { "failed", LyricAnalysisStatus::failed },
+                           Case { "source-changed", LyricAnalysisStatus::sourceChanged } })
+    {
+        EXPECT_EQ (lyricAnalysisStatusFromText (c.word), c.status) << c.word;
+        EXPECT_EQ (toText (c.status), c.word);
+    }
+    EXPECT_EQ (lyricAnalysisStatusFromText (""), LyricAnalysisStatus::none);
+    EXPECT_EQ (lyricAnalysisStatusFromText ("reviewed"), LyricAnalysisStatus::complete);
+}
 } // namespace
 } // namespace cvt::tunewright

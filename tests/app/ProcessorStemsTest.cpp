@@ -163,7 +163,7 @@ TEST_F (ProcessorStems, WithLyricsAStemBecomesTheTimelineUnderThem)
     EXPECT_EQ (processor.getDocument().getState().lines[0].text, "Keep these words");
     EXPECT_EQ (processor.getDocument().getLyricsRevision(), lyricsRevision);
     EXPECT_EQ (processor.getDocument().getState().sourceSampleRate, 48000.0);
-    EXPECT_EQ (processor.getLyricAnalysisRecord().status, "source-changed");
+    EXPECT_EQ (toText (processor.getLyricAnalysisRecord().status), "source-changed");
 }
 
 TEST_F (ProcessorStems, ANewStemChangesTheLyricSource)
@@ -179,7 +179,7 @@ TEST_F (ProcessorStems, ANewStemChangesTheLyricSource)
     ASSERT_TRUE (processor.loadStemFile (0, stem ("Vocals.wav"), error));
     EXPECT_EQ (processor.getResolvedLyricAnalysisSource().label, "Vocals");
     EXPECT_EQ (processor.getLyricsEpoch(), epoch + 1);
-    EXPECT_EQ (processor.getLyricAnalysisRecord().status, "source-changed");
+    EXPECT_EQ (toText (processor.getLyricAnalysisRecord().status), "source-changed");
 }
 } // namespace
 } // namespace cvt::tunewright
