@@ -667,7 +667,7 @@ void TimelineView::paint (juce::Graphics& g)
         }
     }
 
-    const float x = sourceSampleToX (pendingSeek && dragMode == 1 ? pendingSeekSample : position);
+    const float x = sourceSampleToX (pendingSeek && dragMode == Drag::seek ? pendingSeekSample : position);
     g.setColour (accent.withAlpha (0.35f));
     g.drawLine (x, area.getY(), x, area.getBottom(), 4.0f);
     g.setColour (juce::Colours::white);
@@ -728,16 +728,16 @@ void TimelineView::mouseDown (const juce::MouseEvent& e)
     {
         if (std::abs (x - sourceSampleToX (snapshot.loopStartSample)) < 8.0f)
         {
-            dragMode = 2;
+            dragMode = Drag::loopStart;
             return;
         }
         if (std::abs (x - sourceSampleToX (snapshot.loopEndSample)) < 8.0f)
         {
-            dragMode = 3;
+            dragMode = Drag::loopEnd;
             return;
         }
     }
-    dragMode = 1;
+    dragMode = Drag::seek;
     pendingSeek = true;
     pendingSeekSample = xToSourceSample (x);
     repaint();
@@ -748,17 +748,17 @@ void TimelineView::mouseDrag (const juce::MouseEvent& e)
     if (! hasSong())
         return;
     const auto sample = xToSourceSample (e.position.x);
-    if (dragMode == 1)
+    if (dragMode == Drag::seek)
     {
         pendingSeekSample = sample;
         repaint();
     }
-    else if (dragMode == 2)
+    else if (dragMode == Drag::loopStart)
     {
         if (onLoopStartMoved)
             onLoopStartMoved (sample);
     }
-    else if (dragMode == 3)
+    else if (dragMode == Drag::loopEnd)
     {
         if (onLoopEndMoved)
             onLoopEndMoved (sample);
@@ -769,9 +769,9 @@ void TimelineView::mouseUp (const juce::MouseEvent& e)
 {
     if (! hasSong())
         return;
-    if (dragMode == 1 && onSeek)
+    if (dragMode == Drag::seek && onSeek)
         onSeek (xToSourceSample (e.position.x));
-    dragMode = 0;
+    dragMode = Drag::none;
     pendingSeek = false;
     repaint();
 }

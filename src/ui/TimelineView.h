@@ -124,7 +124,14 @@ private:
     std::array<std::unique_ptr<juce::TextButton>, stemSlotCount> muteButtons;
     std::array<std::unique_ptr<juce::TextButton>, stemSlotCount> soloButtons;
 
-    int dragMode = 0;   // 0 none, 1 seek, 2 loop start, 3 loop end
+    enum class Drag
+    {
+        none,
+        seek,
+        loopStart,
+        loopEnd
+    };
+    Drag dragMode = Drag::none;
     bool pendingSeek = false;
     int64_t pendingSeekSample = 0;
 
