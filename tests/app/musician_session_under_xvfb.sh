@@ -14,23 +14,13 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${TUNEWRIGHT_UNDER_XVFB:-}" ]; then
-  bin_dir=$(cd "$1" && pwd)
-  rm -rf "$2"; mkdir -p "$2/frames"
-  shots_dir=$(cd "$2" && pwd)
-  home=$(mktemp -d)
-  trap 'rm -rf "$home"' EXIT
-  export HOME="$home" XDG_CONFIG_HOME="$home/.config" TUNEWRIGHT_AUDIO_DEVICE=silent TUNEWRIGHT_UNDER_XVFB=1
-  unset XDG_DATA_HOME XDG_CACHE_HOME
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$bin_dir" "$shots_dir"
-  exit
-fi
+# shellcheck source=xvfb_session_lib.sh
+source "$here/xvfb_session_lib.sh"
+rerun_under_own_xvfb "$0" "$1" "$2" frames
 
 app="$1/Tunewright"
 steps=$2
 shots="$steps/frames"
-# shellcheck source=xvfb_session_lib.sh
-source "$here/xvfb_session_lib.sh"
 
 music="$HOME/Music"
 mkdir -p "$music/Practice Song stems"

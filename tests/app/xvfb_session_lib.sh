@@ -4,6 +4,26 @@
 # playhead's position off the timeline in a screenshot.
 # Source it; the scripts set `shots` (the screenshot folder) first.
 
+# Called first by a script that drives the application: outside Xvfb it makes
+# a fresh home and an empty screenshot folder (with the subfolders named),
+# runs the script again under an Xvfb server of its own with the silent output
+# device, and ends with that run's status; under that server it returns.
+# Usage: rerun_under_own_xvfb SCRIPT BIN_DIR SCREENSHOT_DIR [SUBFOLDER...]
+rerun_under_own_xvfb() {
+  [ -z "${TUNEWRIGHT_UNDER_XVFB:-}" ] || return 0
+  local script=$1 bin_dir shots_dir sub
+  bin_dir=$(cd "$2" && pwd)
+  rm -rf "$3"; mkdir -p "$3"
+  for sub in "${@:4}"; do mkdir -p "$3/$sub"; done
+  shots_dir=$(cd "$3" && pwd)
+  rerun_home=$(mktemp -d)
+  trap 'rm -rf "$rerun_home"' EXIT
+  export HOME="$rerun_home" XDG_CONFIG_HOME="$rerun_home/.config" TUNEWRIGHT_AUDIO_DEVICE=silent TUNEWRIGHT_UNDER_XVFB=1
+  unset XDG_DATA_HOME XDG_CACHE_HOME
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$script" "$bin_dir" "$shots_dir"
+  exit
+}
+
 # Waits for a window whose title matches the regular expression $1 and prints
 # its id (empty when none came within $2 tenths of a second, default 300).
 wait_for_window() {
