@@ -37,30 +37,7 @@ recovered_copy="$HOME/Documents/Recovered work.twsession"
 mkdir -p "$HOME/Documents"
 autosave="$HOME/.config/Corvantis/Tunewright/autosave.cvtsong"
 
-pid=""
-fail() {
-  echo "FAILED: $*"
-  shot "failure" || true
-  cp "$shots/failure.png" "$steps/failure.png" 2>/dev/null || true
-  for log in "$HOME"/app*.log; do echo "--- $log"; tail -n 40 "$log"; done
-  [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true
-  exit 1
-}
 step() { shot "$1"; cp "$shots/$1.png" "$steps/$1.png"; echo "step: $1"; }
-start_app() {
-  "$app" >"$HOME/app$1.log" 2>&1 &
-  pid=$!
-  window=$(wait_for_window '^Tunewright$' 150)
-  [ -n "$window" ] || fail "no Tunewright window appeared"
-  find_editor_origin "$window"
-}
-# Automatic lyrics are on, and without a speech model the program offers the
-# download once a song is there; "Later" keeps practising without it.
-decline_model_offer() {
-  local offer
-  offer=$(xdotool search --name '^Download Local Whisper Model$' 2>/dev/null | head -n1 || true)
-  if [ -n "$offer" ]; then press_in_box "$offer" 1; sleep 0.7; fi
-}
 # Waits until file $1 holds (or, with $3 = absent, no longer holds) text $2.
 wait_for_text() {
   for _ in $(seq 1 300); do

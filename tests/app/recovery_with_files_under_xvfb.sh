@@ -21,27 +21,6 @@ sox -n -r 44100 -c 2 -b 16 "$song" synth 60 sine 220 sine 330 vol 0.4
 printf '%s\n' "[00:01.00]Sung before the crash" > "$HOME/Music/Crash Song.lrc"
 autosave="$HOME/.config/Corvantis/Tunewright/autosave.cvtsong"
 
-pid=""
-fail() {
-  echo "FAILED: $*"
-  shot "failure" || true
-  for log in "$HOME"/app*.log; do echo "--- $log"; tail -n 40 "$log"; done
-  [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true
-  exit 1
-}
-start_app() {  # start_app LOG [FILE]
-  local log=$1; shift
-  "$app" "$@" >"$HOME/app-$log.log" 2>&1 &
-  pid=$!
-  window=$(wait_for_window '^Tunewright$' 150)
-  [ -n "$window" ] || fail "no Tunewright window appeared"
-  find_editor_origin "$window"
-}
-decline_model_offer() {
-  local offer
-  offer=$(xdotool search --name '^Download Local Whisper Model$' 2>/dev/null | head -n1 || true)
-  if [ -n "$offer" ]; then press_in_box "$offer" 1; sleep 0.7; fi
-}
 # The loop as the autosave holds it: "enabled start end".
 loop_in_autosave() {
   python3 -c 'import json,sys; d=json.load(open(sys.argv[1])).get("transport", {}); print(d.get("loopEnabled"), d.get("loopStartSample"), d.get("loopEndSample"))' "$autosave" 2>/dev/null

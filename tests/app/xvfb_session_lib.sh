@@ -131,3 +131,37 @@ check_loop_shots() {
   done
   [ "$wrapped" -eq 1 ] || { echo "the playhead never wrapped back to A"; return 1; }
 }
+
+# The application's process once start_app has started it; fail ends it.
+pid=""
+
+# Ends the script with the sentence, a screenshot (also into $steps when the
+# script keeps one per step) and the tail of every log of the application.
+fail() {
+  echo "FAILED: $*"
+  shot "failure" || true
+  [ -z "${steps:-}" ] || cp "$shots/failure.png" "$steps/failure.png" 2>/dev/null || true
+  for log in "$HOME"/app*.log; do echo "--- $log"; tail -n 40 "$log"; done
+  [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true
+  exit 1
+}
+
+# Starts $app (with any files to open) logging to $HOME/app-LOG.log, waits for
+# its window and finds the editor in it.
+# Usage: start_app LOG [FILE...]
+start_app() {
+  local log=$1; shift
+  "$app" "$@" >"$HOME/app-$log.log" 2>&1 &
+  pid=$!
+  window=$(wait_for_window '^Tunewright$' 150)
+  [ -n "$window" ] || fail "no Tunewright window appeared"
+  find_editor_origin "$window"
+}
+
+# Automatic lyrics are on, and without a speech model the program offers the
+# download once a song is there; "Later" keeps practising without it.
+decline_model_offer() {
+  local offer
+  offer=$(xdotool search --name '^Download Local Whisper Model$' 2>/dev/null | head -n1 || true)
+  if [ -n "$offer" ]; then press_in_box "$offer" 1; sleep 0.7; fi
+}
