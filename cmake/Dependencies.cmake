@@ -17,21 +17,22 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(TW_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
 target_link_libraries(juce_audio_formats INTERFACE PkgConfig::TW_CODECS)
 pkg_check_modules(TW_CURL REQUIRED IMPORTED_TARGET libcurl)
-# Likewise for the image and compression libraries it uses in place of its own copies.
-pkg_check_modules(TW_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+# Likewise for the compression and image libraries it uses in place of its own copies.
+pkg_check_modules(TW_ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(TW_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg)
 
-# All JUCE modules compile once, into this library; everything else links it.
-add_library(tunewright_juce STATIC)
-target_link_libraries(tunewright_juce
-  PRIVATE
-    juce::juce_core juce::juce_events juce::juce_data_structures
-    juce::juce_audio_basics juce::juce_audio_formats juce::juce_audio_devices
-    juce::juce_audio_processors juce::juce_audio_utils juce::juce_dsp
-    juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
-  PUBLIC
-    juce::juce_recommended_config_flags
-    PkgConfig::TW_CURL PkgConfig::TW_IMAGE_LIBS)
-target_compile_definitions(tunewright_juce PUBLIC
+# JUCE's modules compile once, into two libraries: the headless one (no window,
+# no graphics) that the core library, the command-line tool and the core tests
+# link, and the GUI one (graphics, components, the plug-in processor) that only
+# the processor, the user interface and the shell add on top.
+# The two module lists are rows of the layer table (cmake/Layers.cmake).
+add_library(tunewright_juce_headless STATIC)
+foreach(_module ${TUNEWRIGHT_JUCE_HEADLESS_MODULES})
+  target_link_libraries(tunewright_juce_headless PRIVATE juce::${_module})
+endforeach()
+target_link_libraries(tunewright_juce_headless PUBLIC
+  juce::juce_recommended_config_flags PkgConfig::TW_CURL PkgConfig::TW_ZLIB)
+target_compile_definitions(tunewright_juce_headless PUBLIC
   JUCE_WEB_BROWSER=0
   JUCE_USE_CURL=1
   JUCE_USE_MP3AUDIOFORMAT=1
@@ -46,11 +47,40 @@ target_compile_definitions(tunewright_juce PUBLIC
   JucePlugin_Build_Standalone=1
   JucePlugin_Name="Tunewright"
   JucePlugin_VersionString="${PROJECT_VERSION}")
-target_include_directories(tunewright_juce INTERFACE
-  $<TARGET_PROPERTY:tunewright_juce,INCLUDE_DIRECTORIES>)
-target_compile_definitions(tunewright_juce INTERFACE
-  $<TARGET_PROPERTY:tunewright_juce,COMPILE_DEFINITIONS>)
-set_target_properties(tunewright_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# A JUCE module target brings every module below it along, sources included;
+# the GUI library takes only its own modules' sources and usage requirements,
+# and the headless modules from the library above.
+add_library(tunewright_juce_gui_modules INTERFACE)
+set(_juce_all_modules ${TUNEWRIGHT_JUCE_HEADLESS_MODULES} ${TUNEWRIGHT_JUCE_GUI_MODULES})
+foreach(_module ${TUNEWRIGHT_JUCE_GUI_MODULES})
+  foreach(_property SOURCES INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_OPTIONS)
+    get_target_property(_values ${_module} INTERFACE_${_property})
+    if(_values)
+      set_property(TARGET tunewright_juce_gui_modules APPEND PROPERTY INTERFACE_${_property} ${_values})
+    endif()
+  endforeach()
+  get_target_property(_libraries ${_module} INTERFACE_LINK_LIBRARIES)
+  foreach(_library ${_libraries})
+    string(REGEX REPLACE "^juce::" "" _bare "${_library}")
+    if(_library AND NOT _bare IN_LIST _juce_all_modules)
+      target_link_libraries(tunewright_juce_gui_modules INTERFACE ${_library})
+    endif()
+  endforeach()
+endforeach()
+
+add_library(tunewright_juce_gui STATIC)
+target_link_libraries(tunewright_juce_gui
+  PRIVATE tunewright_juce_gui_modules
+  PUBLIC tunewright_juce_headless PkgConfig::TW_IMAGE_LIBS)
+
+# Code that includes JUCE's headers compiles with the modules' include folders
+# and definitions (JUCE_MODULE_AVAILABLE_*), without compiling them again.
+foreach(_library tunewright_juce_headless tunewright_juce_gui)
+  target_include_directories(${_library} INTERFACE $<TARGET_PROPERTY:${_library},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${_library} INTERFACE $<TARGET_PROPERTY:${_library},COMPILE_DEFINITIONS>)
+  set_target_properties(${_library} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endforeach()
 
 # --- Libraries from Debian 12 --------------------------------------------------
 pkg_check_modules(TW_RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)

@@ -4,11 +4,21 @@
 # folders from it, and tools/check_layers.py holds every #include to it
 # (docs/architecture.md explains the rows).
 #
+# The libraries, bottom first, and the JUCE modules each may use:
+#   core   tunewright_core   headless JUCE only (no window, no graphics)
+#   app    tunewright_app    the processor; JUCE's GUI modules join here,
+#                            because juce::AudioProcessor lives with them
+#   ui     tunewright_ui     the editor and its components
+#   shell  tunewright_shell  the application's window and quit flow
+#
 # Included by the top-level CMakeLists.txt, it sets
 #   TUNEWRIGHT_LAYERS                  every folder, bottom first
-#   TUNEWRIGHT_CORE_LAYERS             the folders of tunewright_core (no GUI)
-#   TUNEWRIGHT_UI_LAYERS               the folders of tunewright_ui
+#   TUNEWRIGHT_LIBRARIES               core app ui shell
+#   TUNEWRIGHT_<LIBRARY>_LAYERS        the folders of each library (CORE, APP, UI, SHELL)
 #   TUNEWRIGHT_LAYER_<folder>_INCLUDES the folders <folder> may include
+#   TUNEWRIGHT_LAYER_<folder>_LIBRARY  the library <folder> builds into
+#   TUNEWRIGHT_JUCE_HEADLESS_MODULES   the JUCE modules of the headless library
+#   TUNEWRIGHT_JUCE_GUI_MODULES        the JUCE modules only app and above use
 # and writes the table to <build>/layers.json for the check. Run as a script,
 #   cmake -DTUNEWRIGHT_LAYERS_JSON=<file> -P cmake/Layers.cmake
 # it only writes the table, so the check runs without a configured build.
@@ -17,33 +27,44 @@ if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.22)
 endif()
 
+set(TUNEWRIGHT_JUCE_HEADLESS_MODULES
+  juce_core juce_events juce_data_structures
+  juce_audio_basics juce_audio_formats juce_audio_devices juce_dsp)
+set(TUNEWRIGHT_JUCE_GUI_MODULES
+  juce_graphics juce_gui_basics juce_gui_extra juce_audio_processors juce_audio_utils)
+
+set(TUNEWRIGHT_LIBRARIES core app ui shell)
 set(TUNEWRIGHT_LAYERS)
-set(TUNEWRIGHT_CORE_LAYERS)
-set(TUNEWRIGHT_UI_LAYERS)
+foreach(_library ${TUNEWRIGHT_LIBRARIES})
+  string(TOUPPER ${_library} _upper)
+  set(TUNEWRIGHT_${_upper}_LAYERS)
+endforeach()
 set(TUNEWRIGHT_LAYER_USERS)
 
-# tunewright_layer(<folder> CORE|UI [INCLUDES <folder>...])
-# A folder may include only folders declared before it, so the table cannot
-# loop, and the core library never reaches into the user interface.
+# tunewright_layer(<folder> CORE|APP|UI|SHELL [INCLUDES <folder>...])
+# A folder may include only folders declared before it, in its own library or
+# one below, so the table cannot loop and no library reaches into one above.
 macro(tunewright_layer name library)
   cmake_parse_arguments(_layer "" "" "INCLUDES" ${ARGN})
+  string(TOLOWER "${library}" _layer_library)
+  if(NOT _layer_library IN_LIST TUNEWRIGHT_LIBRARIES)
+    message(FATAL_ERROR "Layers.cmake: ${name} must be in one of ${TUNEWRIGHT_LIBRARIES}, not ${library}")
+  endif()
+  list(FIND TUNEWRIGHT_LIBRARIES ${_layer_library} _layer_rank)
   foreach(_below ${_layer_INCLUDES})
     if(NOT _below IN_LIST TUNEWRIGHT_LAYERS)
       message(FATAL_ERROR "Layers.cmake: ${name} includes ${_below}, which is not a layer below it")
     endif()
-    if("${library}" STREQUAL "CORE" AND _below IN_LIST TUNEWRIGHT_UI_LAYERS)
-      message(FATAL_ERROR "Layers.cmake: ${name} is in the core library and may not include ${_below}")
+    list(FIND TUNEWRIGHT_LIBRARIES ${TUNEWRIGHT_LAYER_${_below}_LIBRARY} _below_rank)
+    if(_below_rank GREATER _layer_rank)
+      message(FATAL_ERROR "Layers.cmake: ${name} is in the ${_layer_library} library and may not include ${_below}")
     endif()
   endforeach()
-  if("${library}" STREQUAL "CORE")
-    list(APPEND TUNEWRIGHT_CORE_LAYERS ${name})
-  elseif("${library}" STREQUAL "UI")
-    list(APPEND TUNEWRIGHT_UI_LAYERS ${name})
-  else()
-    message(FATAL_ERROR "Layers.cmake: ${name} must be CORE or UI, not ${library}")
-  endif()
+  string(TOUPPER ${_layer_library} _upper)
+  list(APPEND TUNEWRIGHT_${_upper}_LAYERS ${name})
   list(APPEND TUNEWRIGHT_LAYERS ${name})
   set(TUNEWRIGHT_LAYER_${name}_INCLUDES ${_layer_INCLUDES})
+  set(TUNEWRIGHT_LAYER_${name}_LIBRARY ${_layer_library})
 endmacro()
 
 # A program outside src/ that builds on the layers: its folder and what it may include.
@@ -62,10 +83,11 @@ tunewright_layer(persistence   CORE     INCLUDES platform document audio)
 tunewright_layer(presentation  CORE     INCLUDES document audio)
 tunewright_layer(analysis      CORE     INCLUDES platform audio document)
 tunewright_layer(align         CORE     INCLUDES platform audio document analysis)
-tunewright_layer(app           CORE     INCLUDES platform audio document lyricio persistence presentation analysis align)
+tunewright_layer(app           APP      INCLUDES platform audio document lyricio persistence presentation analysis align)
 tunewright_layer(ui            UI       INCLUDES app presentation document audio)
-tunewright_layer(shell         UI       INCLUDES platform app ui)
+tunewright_layer(shell         SHELL    INCLUDES platform app ui)
 
+# The command-line tool is headless: the core library only.
 tunewright_layer_user(tools/cli         INCLUDES ${TUNEWRIGHT_CORE_LAYERS})
 
 function(_tunewright_json_list out)
@@ -80,13 +102,8 @@ endfunction()
 function(tunewright_write_layers_json file)
   set(_rows)
   foreach(_name ${TUNEWRIGHT_LAYERS})
-    if(_name IN_LIST TUNEWRIGHT_UI_LAYERS)
-      set(_library ui)
-    else()
-      set(_library core)
-    endif()
     _tunewright_json_list(_includes ${TUNEWRIGHT_LAYER_${_name}_INCLUDES})
-    list(APPEND _rows "    {\"folder\": \"${_name}\", \"library\": \"${_library}\", \"includes\": ${_includes}}")
+    list(APPEND _rows "    {\"folder\": \"${_name}\", \"library\": \"${TUNEWRIGHT_LAYER_${_name}_LIBRARY}\", \"includes\": ${_includes}}")
   endforeach()
   list(JOIN _rows ",\n" _layers)
   set(_rows)
@@ -95,7 +112,11 @@ function(tunewright_write_layers_json file)
     list(APPEND _rows "    {\"path\": \"${_path}\", \"includes\": ${_includes}}")
   endforeach()
   list(JOIN _rows ",\n" _users)
-  file(CONFIGURE OUTPUT "${file}" CONTENT "{\n  \"layers\": [\n${_layers}\n  ],\n  \"users\": [\n${_users}\n  ]\n}\n" @ONLY)
+  # Only the core library and the programs on it are headless.
+  _tunewright_json_list(_headless ${TUNEWRIGHT_JUCE_HEADLESS_MODULES})
+  _tunewright_json_list(_gui ${TUNEWRIGHT_JUCE_GUI_MODULES})
+  set(_juce "  \"juce\": {\"headless\": ${_headless}, \"gui\": ${_gui}, \"headless_libraries\": [\"core\"]}")
+  file(CONFIGURE OUTPUT "${file}" CONTENT "{\n  \"layers\": [\n${_layers}\n  ],\n  \"users\": [\n${_users}\n  ],\n${_juce}\n}\n" @ONLY)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE)

@@ -9,6 +9,11 @@ The programs the table lists outside src/ (tools/cli) may include what their
 row names. Since ui is in no core row, nothing outside ui and shell includes a
 ui header.
 
+JUCE's modules are held to the table's "juce" rows: the folders of the
+headless libraries (core), their tests and benchmarks, the test helpers and
+the programs outside src/ may include only the headless modules, never
+<juce_gui_basics/...>, <juce_graphics/...> or the plug-in processor.
+
 Each breach is printed as
     file:line: includes "y/Z.h" but <folder> may include only ...
 and the exit status is 1. Breaches listed in a --known file (one "file:include"
@@ -27,6 +32,7 @@ import sys
 import tempfile
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+JUCE_INCLUDE = re.compile(r'^\s*#\s*include\s*<(juce_[a-z_]+)/')
 SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.inl', '.mm')
 SUPPORT = 'support'
 
@@ -52,6 +58,11 @@ class Rules:
         self.core = [row['folder'] for row in table['layers'] if row['library'] == 'core']
         self.includes = {row['folder']: row['includes'] for row in table['layers']}
         self.users = {row['path']: row['includes'] for row in table.get('users', [])}
+        juce = table.get('juce', {})
+        self.headless_modules = juce.get('headless', [])
+        self.gui_modules = set(juce.get('gui', []))
+        headless_libraries = juce.get('headless_libraries', [])
+        self.headless = {row['folder'] for row in table['layers'] if row['library'] in headless_libraries}
 
     def in_order(self, names):
         ranked = self.order + [SUPPORT]
@@ -94,16 +105,17 @@ def scopes(root, rules):
                 continue
             who = folder if top == 'src' else top + '/' + folder
             if folder in rules.includes:
-                found.append((directory, who, rules.for_layer(folder, with_support=top != 'src')))
+                found.append((directory, who, rules.for_layer(folder, with_support=top != 'src'),
+                              folder in rules.headless))
             elif folder == SUPPORT and top != 'src':
-                found.append((directory, who, rules.for_support()))
+                found.append((directory, who, rules.for_support(), True))
             else:
                 unknown.append(f'{top}/{folder}: a folder the layer table in cmake/Layers.cmake does not name; '
                                'add its row there')
     for path, allowed in rules.users.items():
         directory = os.path.join(root, path)
         if os.path.isdir(directory):
-            found.append((directory, path, rules.in_order(allowed)))
+            found.append((directory, path, rules.in_order(allowed), True))
     return found, unknown
 
 
@@ -112,11 +124,18 @@ def breaches(root, rules):
     (file, line, include, message), and the sentences for unknown folders."""
     found, unknown = scopes(root, rules)
     result = []
-    for directory, who, allowed in found:
+    for directory, who, allowed, headless in found:
         for path in source_files(directory):
             rel = os.path.relpath(path, root).replace(os.sep, '/')
             with open(path, encoding='utf-8', errors='replace') as f:
                 for number, line in enumerate(f, 1):
+                    juce = JUCE_INCLUDE.match(line)
+                    if headless and juce and juce.group(1) in rules.gui_modules:
+                        header = line.split('<', 1)[1].split('>', 1)[0]
+                        result.append((rel, number, f'<{header}>',
+                                       f'{rel}:{number}: includes <{header}> but {who} is headless: it may include '
+                                       f'only the JUCE modules {", ".join(rules.headless_modules)}'))
+                        continue
                     match = INCLUDE.match(line)
                     if not match or '/' not in match.group(1):
                         continue
@@ -126,7 +145,7 @@ def breaches(root, rules):
                         continue
                     message = f'{rel}:{number}: includes "{include}" but {who} may include only {", ".join(allowed)}'
                     if target in rules.includes and target not in rules.core:
-                        message += f' (nothing outside {" and ".join(rules.includers(target))} includes a {target} header)'
+                        message += f' (nothing outside {" and ".join(rules.includers(target))} includes a header of {target})'
                     result.append((rel, number, include, message))
     return result, unknown
 

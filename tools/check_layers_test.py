@@ -18,9 +18,12 @@ CHECK = os.path.join(HERE, 'check_layers.py')
 
 ALLOWED = {
     'src/audio/Mixer.cpp': '#include "audio/Mixer.h"\n#include "platform/Sha256.h"\n',
-    'src/ui/Panel.cpp': '#include "ui/Panel.h"\n#include "app/PluginProcessor.h"\n#include <vector>\n',
-    'tests/audio/MixerTest.cpp': '#include "audio/Mixer.h"\n#include "support/TestAudio.h"\n#include "Local.h"\n',
-    'tools/cli/Main.cpp': '#include "app/PluginProcessor.h"\n#include "CliCommands.h"\n',
+    'src/ui/Panel.cpp': '#include "ui/Panel.h"\n#include "app/PluginProcessor.h"\n#include <vector>\n'
+                        '#include <juce_gui_basics/juce_gui_basics.h>\n',
+    'src/app/Processor.h': '#include "align/Sheet.h"\n#include <juce_audio_processors/juce_audio_processors.h>\n',
+    'tests/audio/MixerTest.cpp': '#include "audio/Mixer.h"\n#include "support/TestAudio.h"\n#include "Local.h"\n'
+                                 '#include <juce_audio_formats/juce_audio_formats.h>\n',
+    'tools/cli/Main.cpp': '#include "persistence/Session.h"\n#include "CliCommands.h"\n#include <juce_core/juce_core.h>\n',
 }
 UI_IN_DOCUMENT = {'src/document/Song.h': '// A song.\n#include "document/Lyric.h"\n#include "ui/PluginEditor.h"\n'}
 UI_BREACH = 'src/document/Song.h:3: includes "ui/PluginEditor.h" but document may include only document'
@@ -38,6 +41,22 @@ CASES = [
     ('the command-line tool including the user interface',
      {'tools/cli/Render.cpp': '#include "ui/PluginEditor.h"\n'}, None, 1,
      ['tools/cli/Render.cpp:1: includes "ui/PluginEditor.h" but tools/cli may include only']),
+    ('the command-line tool including the processor',
+     {'tools/cli/Session.cpp': '#include "app/PluginProcessor.h"\n'}, None, 1,
+     ['tools/cli/Session.cpp:1: includes "app/PluginProcessor.h" but tools/cli may include only']),
+    ('a headless folder including a JUCE GUI module',
+     {'src/presentation/Colours.h': '#include "document/Lyric.h"\n#include <juce_graphics/juce_graphics.h>\n'}, None, 1,
+     ['src/presentation/Colours.h:2: includes <juce_graphics/juce_graphics.h> but presentation is headless: '
+      'it may include only the JUCE modules juce_core,']),
+    ('a core test or test helper including a JUCE GUI module',
+     {'tests/support/Host.h': '#include <juce_audio_processors/juce_audio_processors.h>\n',
+      'tests/document/SongTest.cpp': '#include "document/Song.h"\n#include <juce_gui_extra/juce_gui_extra.h>\n'},
+     None, 1,
+     ['tests/document/SongTest.cpp:2: includes <juce_gui_extra/juce_gui_extra.h> but tests/document is headless',
+      'tests/support/Host.h:1: includes <juce_audio_processors/juce_audio_processors.h> but tests/support is headless']),
+    ('the command-line tool including a JUCE GUI module',
+     {'tools/cli/Paint.cpp': '#include <juce_gui_basics/juce_gui_basics.h>\n'}, None, 1,
+     ['tools/cli/Paint.cpp:1: includes <juce_gui_basics/juce_gui_basics.h> but tools/cli is headless']),
     ('a folder the table does not name', {'src/gadgets/Gadget.cpp': '#include "gadgets/Gadget.h"\n'}, None, 1,
      ['src/gadgets: a folder the layer table in cmake/Layers.cmake does not name']),
     ('a listed breach is tolerated', UI_IN_DOCUMENT, 'src/document/Song.h:ui/PluginEditor.h\n', 0, []),

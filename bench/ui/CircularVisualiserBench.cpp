@@ -3,7 +3,7 @@
 // chords (goal: 4 ms median and worst): with the lyric ribbon on top (200
 // word-timed lines), without lyrics, without a song, and in reduced motion.
 #include "audio/PracticeEngine.h"
-#include "support/PaintBench.h"
+#include "ui/PaintBench.h"
 #include "document/SongDocument.h"
 #include "ui/CircularVisualiser.h"
 

@@ -4,7 +4,7 @@
 // iteration runs one editor timer tick first, as the 30 Hz refresh does, and
 // paints the whole window (every child included).
 #include "app/PluginProcessor.h"
-#include "support/PaintBench.h"
+#include "ui/PaintBench.h"
 #include "support/TestAudio.h"
 #include "ui/PluginEditor.h"
 

@@ -4,7 +4,7 @@
 // the layout of the 1,600 words (run only when the lyrics or the font change),
 // measuring every word and with the widths of known words remembered.
 #include "audio/PracticeEngine.h"
-#include "support/PaintBench.h"
+#include "ui/PaintBench.h"
 #include "document/SongDocument.h"
 #include "ui/LyricRibbon.h"
 

@@ -3,7 +3,7 @@
 // and an enabled loop: median and worst milliseconds per paint (goal: 2 ms).
 // Cases: the waveform view at zoom 1 and 16, the stems view with six stems, and
 // the view without a song as the floor set by the background.
-#include "support/PaintBench.h"
+#include "ui/PaintBench.h"
 #include "ui/TimelineView.h"
 
 #include <benchmark/benchmark.h>
