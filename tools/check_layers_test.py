@@ -25,8 +25,8 @@ ALLOWED = {
                                  '#include <juce_audio_formats/juce_audio_formats.h>\n',
     'tools/cli/Main.cpp': '#include "persistence/Session.h"\n#include "CliCommands.h"\n#include <juce_core/juce_core.h>\n',
 }
-UI_IN_DOCUMENT = {'src/document/Song.h': '// A song.\n#include "document/Lyric.h"\n#include "ui/PluginEditor.h"\n'}
-UI_BREACH = 'src/document/Song.h:3: includes "ui/PluginEditor.h" but document may include only document'
+UI_IN_DOCUMENT = {'src/document/Song.h': '// A song.\n#include "document/Lyric.h"\n#include "ui/editor/PluginEditor.h"\n'}
+UI_BREACH = 'src/document/Song.h:3: includes "ui/editor/PluginEditor.h" but document may include only document'
 
 # name, files beside the clean ones, known list, exit status, lines the output must hold
 CASES = [
@@ -39,8 +39,8 @@ CASES = [
      {'tests/lyricio/ImportTest.cpp': '#include "support/TestAudio.h"\n#include "app/PluginProcessor.h"\n'}, None, 1,
      ['tests/lyricio/ImportTest.cpp:2: includes "app/PluginProcessor.h" but tests/lyricio may include only']),
     ('the command-line tool including the user interface',
-     {'tools/cli/Render.cpp': '#include "ui/PluginEditor.h"\n'}, None, 1,
-     ['tools/cli/Render.cpp:1: includes "ui/PluginEditor.h" but tools/cli may include only']),
+     {'tools/cli/Render.cpp': '#include "ui/editor/PluginEditor.h"\n'}, None, 1,
+     ['tools/cli/Render.cpp:1: includes "ui/editor/PluginEditor.h" but tools/cli may include only']),
     ('the command-line tool including the processor',
      {'tools/cli/Session.cpp': '#include "app/PluginProcessor.h"\n'}, None, 1,
      ['tools/cli/Session.cpp:1: includes "app/PluginProcessor.h" but tools/cli may include only']),

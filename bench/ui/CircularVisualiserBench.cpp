@@ -5,7 +5,7 @@
 #include "audio/PracticeEngine.h"
 #include "ui/PaintBench.h"
 #include "document/SongDocument.h"
-#include "ui/CircularVisualiser.h"
+#include "ui/visualiser/CircularVisualiser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "app/PluginProcessor.h"
 #include "ui/PaintBench.h"
 #include "support/TestAudio.h"
-#include "ui/PluginEditor.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "audio/PracticeEngine.h"
 #include "ui/PaintBench.h"
 #include "document/SongDocument.h"
-#include "ui/LyricRibbon.h"
+#include "ui/lyrics/LyricRibbon.h"
 
 #include <benchmark/benchmark.h>
 

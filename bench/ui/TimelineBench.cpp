@@ -4,7 +4,7 @@
 // Cases: the waveform view at zoom 1 and 16, the stems view with six stems, and
 // the view without a song as the floor set by the background.
 #include "ui/PaintBench.h"
-#include "ui/TimelineView.h"
+#include "ui/timeline/TimelineView.h"
 
 #include <benchmark/benchmark.h>
 

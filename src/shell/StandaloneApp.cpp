@@ -3,7 +3,7 @@
 #include "app/CommandLineFiles.h"
 #include "app/OpenRequests.h"
 #include "app/PluginProcessor.h"
-#include "ui/PluginEditor.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <iostream>
 

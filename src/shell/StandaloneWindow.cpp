@@ -1,7 +1,7 @@
 #include "app/PluginProcessor.h"
 #include "shell/StandaloneApp.h"
 #include "platform/SilentOutputDevice.h"
-#include "ui/PluginEditor.h"
+#include "ui/editor/PluginEditor.h"
 
 namespace cvt::tunewright
 {

@@ -4,7 +4,7 @@
 // keep current, a line that cannot be matched and a candidate replaced while
 // the dialog was open. Every application is one undo step that undo reverts,
 // and lines that were not ticked never change.
-#include "ui/AlignmentReviewDialog.h"
+#include "ui/review/AlignmentReviewDialog.h"
 #include "ThemeTestSupport.h"
 
 #include <vector>

@@ -3,13 +3,13 @@
 // read-out's colours, the ring's turn and pulse (still in reduced motion), the
 // spectrum, nothing drawn for an empty panel, and the cached background and
 // glow against drawing them directly.
-#include "ui/CircularVisualiser.h"
+#include "ui/visualiser/CircularVisualiser.h"
 #include "ThemeTestSupport.h"
 
 #include "audio/PracticeEngine.h"
 #include "document/SongDocument.h"
-#include "ui/CircularVisualiserDrawing.h"
-#include "ui/ThemeAssets.h"
+#include "ui/visualiser/CircularVisualiserDrawing.h"
+#include "ui/theme/ThemeAssets.h"
 
 #include <algorithm>
 

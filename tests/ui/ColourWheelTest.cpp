@@ -1,6 +1,6 @@
 // ColourWheelComponent: the colours it paints, its marker, picking the hue with
 // the mouse, setHue's wrapping, tiny sizes, and its image cache.
-#include "ui/ColourWheelComponent.h"
+#include "ui/visualiser/ColourWheelComponent.h"
 #include "ThemeTestSupport.h"
 
 #include <limits>

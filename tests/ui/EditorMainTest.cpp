@@ -2,10 +2,10 @@
 // label and Clear button from the timer, the banner's life, the keyboard
 // through the editor with each preset, the transport bar's loop refusals, the
 // compact menu's items and what they do, and a full paint.
-#include "ui/NeonButtonDrawing.h"
+#include "ui/theme/NeonButtonDrawing.h"
 #include "EditorPromptsTestSupport.h"
 
-#include "ui/ThemeAssets.h"
+#include "ui/theme/ThemeAssets.h"
 
 namespace cvt::tunewright
 {

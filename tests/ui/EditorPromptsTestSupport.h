@@ -6,7 +6,7 @@
 
 #include "analysis/ModelManager.h"
 #include "app/ProcessorSessionTestSupport.h"
-#include "ui/PluginEditor.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The keyboard presets key by key: what each key means under "default",
 // "media" and "disabled", with and without modifiers.
-#include "ui/EditorShortcuts.h"
+#include "ui/editor/EditorShortcuts.h"
 
 #include <gtest/gtest.h>
 

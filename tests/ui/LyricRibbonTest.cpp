@@ -3,7 +3,7 @@
 // untimed words muted, nothing for an empty ribbon), the camera with and without
 // reduced motion, the status line's texts, and how display refreshes follow the
 // engine's snapshots (lyric offset, seeks, rebuilds on document edits).
-#include "ui/LyricRibbon.h"
+#include "ui/lyrics/LyricRibbon.h"
 #include "ThemeTestSupport.h"
 
 #include "audio/PracticeEngine.h"

@@ -5,7 +5,7 @@
 // the dock/player/import/export callbacks and the layout.
 #include "LyricWindowTestSupport.h"
 
-#include "ui/LyricWindowRules.h"
+#include "ui/lyrics/LyricWindowRules.h"
 
 namespace cvt::tunewright
 {

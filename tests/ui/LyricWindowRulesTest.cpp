@@ -1,7 +1,7 @@
 // The lyrics view's small rules: the start-time column, font size and row
 // height, the offset read-out and nudge step, which lines a loop range covers,
 // the chooser settings and keeping a restored window on its display.
-#include "ui/LyricWindowRules.h"
+#include "ui/lyrics/LyricWindowRules.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // skipped otherwise.
 #include "LyricWindowTestSupport.h"
 
-#include "ui/NeonLookAndFeel.h"
-#include "ui/RightPanels.h"
+#include "ui/theme/NeonLookAndFeel.h"
+#include "ui/editor/RightPanels.h"
 
 namespace cvt::tunewright
 {

@@ -6,7 +6,7 @@
 // "LyricWindow.OnScreenUnderXvfb" runs them under Xvfb.
 #include "LyricWindowTestSupport.h"
 
-#include "ui/LyricWindow.h"
+#include "ui/lyrics/LyricWindow.h"
 
 namespace cvt::tunewright
 {

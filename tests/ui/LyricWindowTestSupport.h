@@ -6,7 +6,7 @@
 #include "ThemeTestSupport.h"
 
 #include "audio/AudioFileLoader.h"
-#include "ui/LyricWindowContent.h"
+#include "ui/lyrics/LyricWindowContent.h"
 
 #include <chrono>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "EditorPromptsTestSupport.h"
 
 #include "analysis/ModelHostHarness.h"
-#include "ui/AlignmentReviewDialog.h"
+#include "ui/review/AlignmentReviewDialog.h"
 
 #include <cstdlib>
 

@@ -3,8 +3,8 @@
 // lyrics, open/edit lyrics, offset nudges), that the setters never call back,
 // the speed read-out and preset highlights, the offset and analysis status
 // texts, the theme colours, the painted cards and the layout.
-#include "ui/RightPanels.h"
-#include "ui/RightPanelsText.h"
+#include "ui/editor/RightPanels.h"
+#include "ui/editor/RightPanelsText.h"
 #include "ThemeTestSupport.h"
 
 #include <vector>

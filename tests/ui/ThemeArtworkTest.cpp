@@ -1,8 +1,8 @@
 // The three theme images: made once and shared, and fit for their roles (an
 // opaque texture, a ring that leaves the visualiser's centre clear, a logo on a
 // transparent ground).
-#include "ui/ThemeArtwork.h"
-#include "ui/ThemeAssets.h"
+#include "ui/theme/ThemeArtwork.h"
+#include "ui/theme/ThemeAssets.h"
 #include "ThemeTestSupport.h"
 
 namespace cvt::tunewright

@@ -1,6 +1,6 @@
 // The chord colour rule: root pitch class, minor tint, and the labels that mean
 // "no chord".
-#include "ui/ThemeAssets.h"
+#include "ui/theme/ThemeAssets.h"
 #include "ThemeTestSupport.h"
 
 namespace cvt::tunewright

@@ -2,9 +2,9 @@
 // toggles, swatches, the colour wheel, work-area panels at several brightness
 // values, chord colours and the artwork. Written as a PNG when the environment
 // variable TUNEWRIGHT_THEME_GALLERY names the file; skipped otherwise.
-#include "ui/ColourWheelComponent.h"
-#include "ui/NeonLookAndFeel.h"
-#include "ui/ThemeAssets.h"
+#include "ui/visualiser/ColourWheelComponent.h"
+#include "ui/theme/NeonLookAndFeel.h"
+#include "ui/theme/ThemeAssets.h"
 #include "ThemeTestSupport.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // NeonButtonLookAndFeel: which colour a button glows in, how its states show,
 // the swatch and toggle styles, and that tiny buttons draw nothing.
-#include "ui/NeonButtonDrawing.h"
-#include "ui/NeonLookAndFeel.h"
+#include "ui/theme/NeonButtonDrawing.h"
+#include "ui/theme/NeonLookAndFeel.h"
 #include "ThemeTestSupport.h"
 
 namespace cvt::tunewright

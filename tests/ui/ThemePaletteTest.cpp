@@ -1,5 +1,5 @@
 // The palette's derived accent colour for given hue and brightness.
-#include "ui/ThemePalette.h"
+#include "ui/theme/ThemePalette.h"
 #include "ThemeTestSupport.h"
 
 #include <limits>

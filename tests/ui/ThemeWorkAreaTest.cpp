@@ -1,6 +1,6 @@
 // The textured work-area panel: how base, texture, overlay and outline combine,
 // the panel's shape, and that nothing is drawn for an empty area.
-#include "ui/ThemeAssets.h"
+#include "ui/theme/ThemeAssets.h"
 #include "ThemeTestSupport.h"
 
 namespace cvt::tunewright

@@ -2,11 +2,11 @@
 // it paints (playhead column, loop markers, chord colours, nothing for an empty
 // area), seeking, loop dragging and chord clicks with real mouse events, the
 // zoom and view buttons, the source label and the stems view's rows and clicks.
-#include "ui/TimelineView.h"
+#include "ui/timeline/TimelineView.h"
 #include "ThemeTestSupport.h"
 
 #include "audio/AudioFileLoader.h"
-#include "ui/ThemeAssets.h"
+#include "ui/theme/ThemeAssets.h"
 
 #include <vector>
 

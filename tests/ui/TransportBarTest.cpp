@@ -1,7 +1,7 @@
 // TransportBar: the time read-out, the play/pause text, the loop toggle and its
 // colour, the row layout (including bars too small for it), every button's
 // callback, and its background painting.
-#include "ui/TransportBar.h"
+#include "ui/editor/TransportBar.h"
 #include "ThemeTestSupport.h"
 
 namespace cvt::tunewright

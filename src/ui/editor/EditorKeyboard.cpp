@@ -1,0 +1,42 @@
+// Keyboard handling of the main editor: Escape closes what is open, the
+// preset's keys drive the transport. Text fields keep every key they get.
+#include "ui/editor/EditorShortcuts.h"
+#include "ui/editor/PluginEditor.h"
+
+namespace cvt::tunewright
+{
+
+bool TunewrightAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
+        return false;
+
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown())
+    {
+        bool closed = false;
+        if (statusBanner.isVisible())
+        {
+            statusBanner.setVisible (false);
+            bannerTicksRemaining = 0;
+            closed = true;
+        }
+        closed = closeLyricsViewsForEscape() || closed;
+        return closed;
+    }
+
+    auto& engine = processor.getEngine();
+    switch (shortcutActionFor (processor.getUserSettings().keyboardMappingPreset, key))
+    {
+        case ShortcutAction::togglePlayPause: engine.togglePlayPause(); return true;
+        case ShortcutAction::skipBack: engine.skipSeconds (-5.0); return true;
+        case ShortcutAction::skipForward: engine.skipSeconds (5.0); return true;
+        // Refusals stay silent here: a banner for every stray key would nag.
+        case ShortcutAction::setLoopA: engine.setLoopACurrent(); return true;
+        case ShortcutAction::setLoopB: engine.setLoopB (engine.getSnapshot().playheadSample); return true;
+        case ShortcutAction::toggleLoop: engine.toggleLoop(); return true;
+        case ShortcutAction::none: break;
+    }
+    return false;
+}
+
+} // namespace cvt::tunewright

@@ -1,0 +1,113 @@
+// The compact menu behind "..." and "S": imports, sessions, the audio source,
+// single stems, motion and keyboard settings, and engine housekeeping.
+#include "ui/editor/PluginEditor.h"
+
+namespace cvt::tunewright
+{
+
+juce::PopupMenu TunewrightAudioProcessorEditor::buildCompactMenu()
+{
+    auto& engine = processor.getEngine();
+    const auto stemSet = engine.getStemSet();
+    const bool stemMix = stemSet.mode == AudioSourceMode::stems;
+    const bool whisperInstalled = isWhisperModelInstalled();
+    const auto preset = processor.getUserSettings().keyboardMappingPreset;
+    const auto& candidate = processor.getDocument().getState().analysisCandidate;
+
+    juce::PopupMenu menu;
+    menu.addItem ((int) MenuItem::importLyrics, "Import Lyrics / Document...");
+    menu.addItem ((int) MenuItem::importAllStems, "Import All Stems (Multi-Select)...");
+    menu.addItem ((int) MenuItem::downloadWhisperModel,
+                  whisperInstalled ? "Whisper Model Installed (Ready)" : "Download Local Whisper Model (~142 MB)...",
+                  ! whisperInstalled, whisperInstalled);
+    menu.addSeparator();
+    menu.addItem ((int) MenuItem::saveSession, "Save Session...");
+    menu.addItem ((int) MenuItem::openSession, "Open Session...");
+    menu.addItem ((int) MenuItem::clearCurrentWork, "Clear Current Work (New Session)", processor.hasLoadedSessionContent());
+    if (candidate.has_value() && ! candidate->proposedLines.empty())
+        menu.addItem ((int) MenuItem::reviewPendingAlignment, "Review Pending Alignment...");
+    menu.addSeparator();
+    menu.addItem ((int) MenuItem::sourceOriginal, "Audio Source: Original Mix", true, ! stemMix);
+    menu.addItem ((int) MenuItem::sourceStems, "Audio Source: Stem Mix", stemSet.hasAnyStem(), stemMix);
+    juce::PopupMenu stems;
+    for (int slot = 0; slot < stemSlotCount; ++slot)
+        stems.addItem ((int) MenuItem::loadStemFirst + slot, "Load " + stemSlotDefaultName (slot) + " Stem...");
+    menu.addSubMenu ("Load Individual Stem", stems);
+    menu.addSeparator();
+    menu.addItem ((int) MenuItem::reducedMotion, "Reduced Motion", true, reducedMotion);
+    juce::PopupMenu keys;
+    keys.addItem ((int) MenuItem::shortcutsDefault, "Default (Space / Left / Right / A / B / L)", true,
+                  preset == "default" || preset.isEmpty());
+    keys.addItem ((int) MenuItem::shortcutsMedia, "Media Keys (K / J / L / I / O / R)", true, preset == "media");
+    keys.addItem ((int) MenuItem::shortcutsDisabled, "Disabled (DAW Host Focus)", true, preset == "disabled");
+    menu.addSubMenu ("Keyboard Shortcuts", keys);
+    menu.addItem ((int) MenuItem::clearAnalysisCache, "Clear Analysis Cache");
+    menu.addItem ((int) MenuItem::clearLoopMarkers, "Clear Loop Markers");
+    menu.addItem ((int) MenuItem::resetClipIndicator, "Reset Clip Indicator");
+    menu.addSeparator();
+    menu.addItem ((int) MenuItem::stretchBackend, juce::String ("Stretch Backend: ") + engine.getStretchBackendName(), false);
+    return menu;
+}
+
+void TunewrightAudioProcessorEditor::showCompactMenu()
+{
+    SafeEditor safe (this);
+    buildCompactMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton),
+                                      [safe] (int result)
+                                      {
+                                          if (safe != nullptr)
+                                              safe->handleCompactMenuResult (result);
+                                      });
+}
+
+void TunewrightAudioProcessorEditor::handleCompactMenuResult (int result)
+{
+    auto& engine = processor.getEngine();
+    if (result >= (int) MenuItem::loadStemFirst && result < (int) MenuItem::loadStemFirst + stemSlotCount)
+    {
+        openSingleStemChooser (result - (int) MenuItem::loadStemFirst);
+        return;
+    }
+
+    auto setPreset = [this] (const char* name, const char* label)
+    {
+        processor.setKeyboardMappingPreset (name);
+        showStatusBanner (juce::String ("Keyboard shortcuts: ") + label, false);
+    };
+
+    switch ((MenuItem) result)
+    {
+        case MenuItem::importLyrics: openImportLyricsChooser(); break;
+        case MenuItem::importAllStems: openImportAllStemsChooser(); break;
+        case MenuItem::downloadWhisperModel: promptToDownloadWhisperModel (false); break;
+        case MenuItem::saveSession: openSaveSessionChooser(); break;
+        case MenuItem::openSession: openOpenSessionChooser(); break;
+        case MenuItem::clearCurrentWork: requestClearCurrentSession(); break;
+        case MenuItem::reviewPendingAlignment: openAlignmentReviewDialog(); break;
+        case MenuItem::sourceOriginal: engine.setSourceMode (AudioSourceMode::original); break;
+        case MenuItem::sourceStems: engine.setSourceMode (AudioSourceMode::stems); break;
+        case MenuItem::reducedMotion:
+        {
+            // The next start opens with the theme in use now as well.
+            processor.setDefaultTheme (palette.hue, palette.brightness);
+            processor.setReducedMotion (! reducedMotion);
+            reducedMotion = processor.getUserSettings().reducedMotion;
+            applyReducedMotionToChildren();
+            break;
+        }
+        case MenuItem::shortcutsDefault: setPreset ("default", "Default"); break;
+        case MenuItem::shortcutsMedia: setPreset ("media", "Media Keys"); break;
+        case MenuItem::shortcutsDisabled: setPreset ("disabled", "Disabled"); break;
+        case MenuItem::clearAnalysisCache:
+            processor.getAnalysisCache().clearAll();
+            showStatusBanner ("Cleared local analysis cache.", false);
+            break;
+        case MenuItem::clearLoopMarkers: engine.clearLoop(); break;
+        case MenuItem::resetClipIndicator: engine.clearClipIndicator(); break;
+        case MenuItem::stretchBackend:
+        case MenuItem::loadStemFirst:
+            break;
+    }
+}
+
+} // namespace cvt::tunewright
