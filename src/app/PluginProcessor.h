@@ -9,7 +9,8 @@
 // ProcessorStems.cpp (stem import), ProcessorLyricFiles.cpp (lyric import/export),
 // ProcessorSession.cpp (session snapshot, save, load, rollback, reset),
 // ProcessorAutosave.cpp (change tracking, autosave, startup recovery),
-// ProcessorUserSettings.cpp (the user settings file), ProcessorAnalysis*.cpp
+// ProcessorUserSettings.cpp (what the user settings change; UserSettingsStore
+// keeps them and their file), ProcessorAnalysis*.cpp
 // (when chord, transcription and alignment jobs start and what their results do).
 #pragma once
 
@@ -19,6 +20,8 @@
 #include "app/LyricAnalysisStatus.h"
 #include "app/MediaPreloader.h"
 #include "app/PendingRelinkState.h"
+#include "app/UserSettingsStore.h"
+#include "app/ViewChoices.h"
 #include "audio/PracticeEngine.h"
 #include "document/SongDocument.h"
 #include "persistence/AnalysisCache.h"
@@ -53,7 +56,8 @@ struct LyricAnalysisRecord
 // How the views are set up; saved with the session.
 struct PresentationState
 {
-    juce::String selectedView { "player" };
+    SelectedView selectedView = SelectedView::player;
+    juce::String unknownViewText; // what the session said, for an unknown view: written back as read
     float lyricFontSize = 18.0f;
     bool followMode = true;
     double timelineZoom = 1.0;
@@ -237,6 +241,9 @@ public:
     void confirmUnsavedUserEditsBeforeAction (float accentHue, float brightness, std::function<void (bool)> proceed);
 
     void setUiAppearance (float accentHue, float brightness, bool presentationMode);
+    void setPresentationState (SelectedView selectedView, float lyricFontSize, bool followMode, double timelineZoom,
+                               const juce::String& lyricWindowBounds);
+    // As above, with the view as the session file names it.
     void setPresentationState (const juce::String& selectedView, float lyricFontSize, bool followMode,
                                double timelineZoom, const juce::String& lyricWindowBounds);
 
@@ -312,6 +319,8 @@ public:
     void setModelDirectory (const juce::String& path);
     void setCacheBudgetMb (int32_t mb);
     void setKeyboardMappingPreset (const juce::String& name);
+    void setKeyboardPreset (KeyboardPreset preset) { setKeyboardMappingPreset (toText (preset)); }
+    KeyboardPreset getKeyboardPreset() const { return keyboardPresetFromText (getUserSettings().keyboardMappingPreset); }
     // Stores the device setup; with applyNow the installed applier gets it too.
     void setAudioDeviceConfig (const juce::String& xml, bool applyNow);
     // Called with a stored device setup; installing one applies the stored setup at once.
@@ -321,8 +330,8 @@ public:
     void setDefaultTheme (float hue, float brightness);
     void setUserSettingsFileForTests (const juce::File& file);
     juce::File getEffectiveUserSettingsFile() const;
-    const UserSettingsData& getUserSettings() const noexcept { return userSettings; }
-    juce::String getLastAudioDeviceConfig() const { return lastAudioDeviceConfig; }
+    const UserSettingsData& getUserSettings() const noexcept { return settingsStore.get(); }
+    juce::String getLastAudioDeviceConfig() const { return settingsStore.getLastAudioDeviceConfig(); }
 
     //==========================================================================
     PracticeEngine& getEngine() noexcept { return engine; }
@@ -410,8 +419,7 @@ private:
     std::array<StemSnapshot, stemSlotCount> stemSnapshots;
     juce::String relinkMessage;
 
-    UserSettingsData userSettings;
-    juce::File userSettingsFileOverride;
+    UserSettingsStore settingsStore;
     juce::File autosaveFileOverride;
     juce::File currentSessionFile;
     int autosaveDebounceMs = 1500;
@@ -434,9 +442,6 @@ private:
     bool hostStateApplied = false;
     bool restoredFromHostStore = false;
     int64_t restoredSnapshotSavedAtMs = 0;
-
-    juce::String lastAudioDeviceConfig;
-    std::function<void (const juce::String&)> audioDeviceConfigApplier;
 
     // Last, so that it stops before the counters its completions raise go away.
     AutosaveWriter autosaveWriter;

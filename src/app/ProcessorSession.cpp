@@ -158,7 +158,8 @@ SessionSnapshotData TunewrightAudioProcessor::buildSessionSnapshot()
 
     // Presentation
     s.autoLyricsEnabled = autoLyricsEnabled;
-    s.selectedView = presentation.selectedView;
+    s.selectedView = presentation.selectedView == SelectedView::unknown ? presentation.unknownViewText
+                                                                        : toText (presentation.selectedView);
     s.lyricFontSize = presentation.lyricFontSize;
     s.followMode = presentation.followMode;
     s.timelineZoom = presentation.timelineZoom;
@@ -283,7 +284,9 @@ void TunewrightAudioProcessor::applySessionSnapshot (const SessionSnapshotData& 
 
     // Presentation
     autoLyricsEnabled = snapshot.autoLyricsEnabled;
-    presentation.selectedView = snapshot.selectedView.isNotEmpty() ? snapshot.selectedView : juce::String ("player");
+    presentation.selectedView = selectedViewFromText (snapshot.selectedView);
+    presentation.unknownViewText = presentation.selectedView == SelectedView::unknown ? snapshot.selectedView
+                                                                                      : juce::String();
     presentation.lyricFontSize = snapshot.lyricFontSize > 6.0f ? snapshot.lyricFontSize : 18.0f;
     presentation.followMode = snapshot.followMode;
     presentation.timelineZoom = snapshot.timelineZoom > 0.0 ? snapshot.timelineZoom : 1.0;
@@ -622,10 +625,26 @@ void TunewrightAudioProcessor::setPresentationState (const juce::String& selecte
                                                      bool followMode, double timelineZoom,
                                                      const juce::String& lyricWindowBounds)
 {
+    const auto view = selectedViewFromText (selectedView);
+    if (view == SelectedView::unknown && presentation.unknownViewText != selectedView)
+    {
+        presentation.unknownViewText = selectedView;
+        presentation.selectedView = view;
+        markMetadataDirty (hasLoadedSessionContent() ? DocumentChangeKind::UserEdit
+                                                     : DocumentChangeKind::AnalysisResult);
+    }
+    setPresentationState (view, lyricFontSize, followMode, timelineZoom, lyricWindowBounds);
+}
+
+void TunewrightAudioProcessor::setPresentationState (SelectedView selectedView, float lyricFontSize, bool followMode,
+                                                     double timelineZoom, const juce::String& lyricWindowBounds)
+{
     if (presentation.selectedView == selectedView && juce::exactlyEqual (presentation.lyricFontSize, lyricFontSize)
         && presentation.followMode == followMode && juce::exactlyEqual (presentation.timelineZoom, timelineZoom)
         && presentation.lyricWindowBounds == lyricWindowBounds)
         return;
+    if (selectedView != SelectedView::unknown)
+        presentation.unknownViewText = {};
     presentation.selectedView = selectedView;
     presentation.lyricFontSize = lyricFontSize;
     presentation.followMode = followMode;

@@ -1,7 +1,7 @@
 // Analysis manager: the chord worker beside the lyric worker, and the model
 // download job against a stand-in model host on loopback.
 #include "AnalysisManagerTestSupport.h"
-#include "ModelHostHarness.h"
+#include "support/ModelHostHarness.h"
 
 #include <stdexcept>
 

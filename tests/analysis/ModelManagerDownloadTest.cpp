@@ -3,7 +3,7 @@
 // send the wrong bytes, cancellation, and connections cut at random places.
 // Throughout every test a watcher reads each file that appears under the
 // model's final name: it must always be the complete model.
-#include "ModelHostHarness.h"
+#include "support/ModelHostHarness.h"
 
 #include <random>
 

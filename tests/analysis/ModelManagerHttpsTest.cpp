@@ -8,7 +8,7 @@
 // link time; JUCE takes the function's address) and adds CURLOPT_CAINFO for
 // https://127.0.0.1 addresses while a test certificate is set. Everything else
 // passes through unchanged, and the program's own code is not altered.
-#include "ModelHostHarness.h"
+#include "support/ModelHostHarness.h"
 
 // The checking macro curl.h would put over curl_easy_setopt must not rename our definition.
 #define CURL_DISABLE_TYPECHECK 1

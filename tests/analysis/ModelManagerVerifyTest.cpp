@@ -1,7 +1,7 @@
 // ModelManager without a network: the catalog, the models folder,
 // verification and its messages, promotion, and the installed-model query
 // that the editor polls 30 times a second.
-#include "ModelHostHarness.h"
+#include "support/ModelHostHarness.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -131,7 +131,7 @@ TEST_F (ProcessorRollback, AnEmptyWorkspaceKeepsOnlyThePresentationAndOutputGain
     EXPECT_EQ (processor->getStemPaths()[3], "");
     EXPECT_NE (processor->getSessionUuid(), uuid);
     EXPECT_GT (processor->getSongGeneration(), generation);
-    EXPECT_EQ (processor->getPresentation().selectedView, "editor");
+    EXPECT_EQ (processor->getPresentation().unknownViewText, "editor");
     EXPECT_FALSE (processor->hasLoadedSessionContent());
     EXPECT_FALSE (processor->hasRecoverableAutosave());
 }

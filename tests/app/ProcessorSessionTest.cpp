@@ -116,7 +116,8 @@ TEST_F (ProcessorSession, SaveThenLoadRestoresTheWholeSession)
     EXPECT_FALSE (loaded->getDocument().canUndo()) << "the loaded session is where the history starts";
 
     const auto& view = loaded->getPresentation();
-    EXPECT_EQ (view.selectedView, "editor");
+    EXPECT_EQ (view.selectedView, SelectedView::unknown);
+    EXPECT_EQ (view.unknownViewText, "editor") << "a view this build does not know is kept as it was read";
     EXPECT_FLOAT_EQ (view.lyricFontSize, 24.0f);
     EXPECT_FALSE (view.followMode);
     EXPECT_DOUBLE_EQ (view.timelineZoom, 2.5);
@@ -188,7 +189,7 @@ TEST_F (ProcessorSession, VersionOneFilesLoad)
     EXPECT_EQ (transport.loopEndSample, 44100);
     EXPECT_EQ (transport.playheadSample, 20000);
     EXPECT_FLOAT_EQ (hue, 0.125f);
-    EXPECT_EQ (processor->getPresentation().selectedView, "timeline");
+    EXPECT_EQ (processor->getPresentation().unknownViewText, "timeline");
     const auto& lines = processor->getDocument().getState().lines;
     ASSERT_EQ (lines.size(), 1u);
     ASSERT_EQ (lines[0].words.size(), 1u);
@@ -323,7 +324,7 @@ TEST_F (ProcessorSession, PresentationValuesOutsideTheirRangeTakeTheDefaults)
     EXPECT_EQ (message, "");
     EXPECT_FLOAT_EQ (processor->getPresentation().lyricFontSize, 18.0f);
     EXPECT_DOUBLE_EQ (processor->getPresentation().timelineZoom, 1.0);
-    EXPECT_EQ (processor->getPresentation().selectedView, "player");
+    EXPECT_EQ (processor->getPresentation().selectedView, SelectedView::player);
     EXPECT_EQ (processor->getLyricAnalysisRecord().preprocessing, "16kHz-mono");
     EXPECT_EQ (toText (processor->getLyricAnalysisRecord().status), "none");
 }

@@ -139,7 +139,7 @@ TEST_F (EditorDrop, TwoAudioFilesBecomeStems)
     editor->filesDropped ({ vocals.getFullPathName(), drums.getFullPathName() }, 0, 0);
     EXPECT_TRUE (processor->getEngine().getStemSet().hasAnyStem());
     EXPECT_TRUE (editor->getBannerText().startsWith ("Imported 2 stem(s) in Stem Mix")) << editor->getBannerText();
-    EXPECT_TRUE (editor->getTimeline().isShowingStemsView()) << processor->getPresentation().selectedView;
+    EXPECT_TRUE (editor->getTimeline().isShowingStemsView()) << toText (processor->getPresentation().selectedView);
 }
 
 TEST_F (EditorDrop, FilesFromTheCommandLineOpenASessionOrGoWhereADropWould)

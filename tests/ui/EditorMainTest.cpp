@@ -314,7 +314,7 @@ TEST_F (EditorMain, RightPanelsDriveTheEngineTheDocumentAndTheTheme)
 
     // The timer hands the speed and the offset back to the panels.
     tick();
-    EXPECT_EQ (processor->getPresentation().selectedView, "player");
+    EXPECT_EQ (processor->getPresentation().selectedView, SelectedView::player);
 }
 
 TEST_F (EditorMain, EveryButtonLabelIsShownWhole)
@@ -406,13 +406,13 @@ TEST_F (EditorDocked, LyricsViewTakesTheVisualisersPlaceAndPOrEscapeGiveItBack)
     EXPECT_FALSE (docked->isEditMode());
     EXPECT_FALSE (editor->getVisualiser().isVisible());
     EXPECT_EQ (docked->getBounds(), editor->getMiddleArea());
-    EXPECT_EQ (processor->getPresentation().selectedView, "lyrics");
+    EXPECT_EQ (processor->getPresentation().selectedView, SelectedView::lyrics);
     EXPECT_EQ (editor->getLyricWindow(), nullptr);
 
     editor->getPracticeModeButton().onClick();
     EXPECT_FALSE (docked->isVisible());
     EXPECT_TRUE (editor->getVisualiser().isVisible());
-    EXPECT_EQ (processor->getPresentation().selectedView, "player");
+    EXPECT_EQ (processor->getPresentation().selectedView, SelectedView::player);
 
     // Edit from the side panel opens it in edit mode; Escape closes it.
     editor->getRightPanels().onEditLyrics();
@@ -421,7 +421,7 @@ TEST_F (EditorDocked, LyricsViewTakesTheVisualisersPlaceAndPOrEscapeGiveItBack)
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (docked->isVisible());
     EXPECT_TRUE (editor->getVisualiser().isVisible());
-    EXPECT_EQ (processor->getPresentation().selectedView, "player");
+    EXPECT_EQ (processor->getPresentation().selectedView, SelectedView::player);
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
 }
 
@@ -452,7 +452,7 @@ TEST_F (EditorDocked, ThePresentationStateComesBackWithANewEditor)
     editor->getTimeline().setZoom (4.0);
     editor.reset();   // the destructor stores the state once more
 
-    EXPECT_EQ (processor->getPresentation().selectedView, "lyrics");
+    EXPECT_EQ (processor->getPresentation().selectedView, SelectedView::lyrics);
     EXPECT_FLOAT_EQ (processor->getPresentation().lyricFontSize, 26.0f);
     EXPECT_DOUBLE_EQ (processor->getPresentation().timelineZoom, 4.0);
 

@@ -7,8 +7,7 @@
 // session as it was.
 #include "EditorPromptsTestSupport.h"
 
-#include "analysis/ModelHostHarness.h"
-#include "analysis/ModelManager.h"
+#include "support/ModelHostHarness.h"
 
 namespace cvt::tunewright
 {
@@ -431,7 +430,7 @@ protected:
         EXPECT_EQ (box.title, "Download Local Whisper Model");
         EXPECT_EQ (box.message, "To automatically transcribe lyrics from playing songs, Tunewright needs a one-time "
                                 "local Whisper model download ("
-                                    + ModelManager::getCatalog().front().sizeLabel
+                                    + test::firstOfferedModel().sizeLabel
                                     + ") to Application Support. Playback continues normally either way. Download now?");
         EXPECT_EQ (box.icon, juce::MessageBoxIconType::QuestionIcon);
         EXPECT_EQ (test::joined (box.buttons), "Download | Later");
@@ -486,7 +485,7 @@ protected:
     void serveModel (const juce::String& url)
     {
         test::writeBytes (served.file (fileName), test::modelBytes (50'000, 3));
-        ModelManager::setCatalogOverride ({ test::specFor ("tiny", fileName, served.file (fileName), url) });
+        test::offerModels ({ test::specFor ("tiny", fileName, served.file (fileName), url) });
     }
 
     bool waitForBanner (const juce::String& prefix)

@@ -4,8 +4,8 @@
 // every message box and file chooser and answering them from the test.
 #pragma once
 
-#include "analysis/ModelManager.h"
 #include "app/ProcessorSessionTestSupport.h"
+#include "support/ModelHostHarness.h"
 #include "ui/editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +173,7 @@ protected:
     ~EditorFixture() override
     {
         editor.reset();
-        ModelManager::setCatalogOverride ({});
+        test::restoreModelSettings();
     }
 
     void makeEditor()

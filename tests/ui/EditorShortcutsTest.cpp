@@ -55,9 +55,9 @@ TEST (EditorShortcuts, EveryKeyOfBothPresets)
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (shortcutActionFor ("default", c.key), c.defaultAction) << c.name;
-        EXPECT_EQ (shortcutActionFor ("media", c.key), c.mediaAction) << c.name;
-        EXPECT_EQ (shortcutActionFor ("disabled", c.key), A::none) << c.name;
+        EXPECT_EQ (shortcutActionFor (KeyboardPreset::standard, c.key), c.defaultAction) << c.name;
+        EXPECT_EQ (shortcutActionFor (KeyboardPreset::media, c.key), c.mediaAction) << c.name;
+        EXPECT_EQ (shortcutActionFor (KeyboardPreset::disabled, c.key), A::none) << c.name;
     }
 }
 
@@ -65,8 +65,8 @@ TEST (EditorShortcuts, EmptyOrUnknownPresetMeansDefault)
 {
     for (const char* preset : { "", "something else" })
     {
-        EXPECT_EQ (shortcutActionFor (preset, code (KeyPress::spaceKey)), A::togglePlayPause) << preset;
-        EXPECT_EQ (shortcutActionFor (preset, letter ('k')), A::none) << preset;
+        EXPECT_EQ (shortcutActionFor (keyboardPresetFromText (preset), code (KeyPress::spaceKey)), A::togglePlayPause) << preset;
+        EXPECT_EQ (shortcutActionFor (keyboardPresetFromText (preset), letter ('k')), A::none) << preset;
     }
 }
 

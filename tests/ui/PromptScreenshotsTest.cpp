@@ -8,7 +8,7 @@
 // display is present (prompt_screenshots_under_xvfb.sh, CTest label "gui").
 #include "EditorPromptsTestSupport.h"
 
-#include "analysis/ModelHostHarness.h"
+#include "support/ModelHostHarness.h"
 #include "ui/review/AlignmentReviewDialog.h"
 
 #include <cstdlib>
@@ -45,8 +45,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        ModelManager::setCatalogOverride ({});
-        ModelManager::setCustomModelsDirectory ({});
+        test::restoreModelSettings();
     }
 
     // The whole screen as it is now, after the windows have had time to paint.
@@ -129,7 +128,7 @@ TEST_F (PromptScreenshots, RecoveryOfferSavePromptModelDownloadAndReviewDialog)
     test::writeBytes (served.file ("ggml-shot.bin"), model);
     test::LocalModelHost host (served.path(), R"([{"stallAfter": 200000, "stallSeconds": 20}])");
     ASSERT_TRUE (host.isRunning());
-    ModelManager::setCatalogOverride (
+    test::offerModels (
         { test::specFor ("shot", "ggml-shot.bin", served.file ("ggml-shot.bin"), host.url ("ggml-shot.bin")) });
 
     editor->promptToDownloadWhisperModel (false);

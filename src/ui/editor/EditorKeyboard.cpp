@@ -25,7 +25,7 @@ bool TunewrightAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     }
 
     auto& engine = processor.getEngine();
-    switch (shortcutActionFor (processor.getUserSettings().keyboardMappingPreset, key))
+    switch (shortcutActionFor (processor.getKeyboardPreset(), key))
     {
         case ShortcutAction::togglePlayPause: engine.togglePlayPause(); return true;
         case ShortcutAction::skipBack: engine.skipSeconds (-5.0); return true;

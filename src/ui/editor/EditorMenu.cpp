@@ -11,7 +11,7 @@ juce::PopupMenu TunewrightAudioProcessorEditor::buildCompactMenu()
     const auto stemSet = engine.getStemSet();
     const bool stemMix = stemSet.mode == AudioSourceMode::stems;
     const bool whisperInstalled = isWhisperModelInstalled();
-    const auto preset = processor.getUserSettings().keyboardMappingPreset;
+    const auto preset = processor.getKeyboardPreset();
     const auto& candidate = processor.getDocument().getState().analysisCandidate;
 
     juce::PopupMenu menu;
@@ -37,9 +37,9 @@ juce::PopupMenu TunewrightAudioProcessorEditor::buildCompactMenu()
     menu.addItem ((int) MenuItem::reducedMotion, "Reduced Motion", true, reducedMotion);
     juce::PopupMenu keys;
     keys.addItem ((int) MenuItem::shortcutsDefault, "Default (Space / Left / Right / A / B / L)", true,
-                  preset == "default" || preset.isEmpty());
-    keys.addItem ((int) MenuItem::shortcutsMedia, "Media Keys (K / J / L / I / O / R)", true, preset == "media");
-    keys.addItem ((int) MenuItem::shortcutsDisabled, "Disabled (DAW Host Focus)", true, preset == "disabled");
+                  preset == KeyboardPreset::standard);
+    keys.addItem ((int) MenuItem::shortcutsMedia, "Media Keys (K / J / L / I / O / R)", true, preset == KeyboardPreset::media);
+    keys.addItem ((int) MenuItem::shortcutsDisabled, "Disabled (DAW Host Focus)", true, preset == KeyboardPreset::disabled);
     menu.addSubMenu ("Keyboard Shortcuts", keys);
     menu.addItem ((int) MenuItem::clearAnalysisCache, "Clear Analysis Cache");
     menu.addItem ((int) MenuItem::clearLoopMarkers, "Clear Loop Markers");
@@ -69,9 +69,8 @@ void TunewrightAudioProcessorEditor::handleCompactMenuResult (int result)
         return;
     }
 
-    auto setPreset = [this] (const char* name, const char* label)
-    {
-        processor.setKeyboardMappingPreset (name);
+    auto setPreset = [this] (KeyboardPreset preset, const char* label) {
+        processor.setKeyboardPreset (preset);
         showStatusBanner (juce::String ("Keyboard shortcuts: ") + label, false);
     };
 
@@ -95,9 +94,9 @@ void TunewrightAudioProcessorEditor::handleCompactMenuResult (int result)
             applyReducedMotionToChildren();
             break;
         }
-        case MenuItem::shortcutsDefault: setPreset ("default", "Default"); break;
-        case MenuItem::shortcutsMedia: setPreset ("media", "Media Keys"); break;
-        case MenuItem::shortcutsDisabled: setPreset ("disabled", "Disabled"); break;
+        case MenuItem::shortcutsDefault: setPreset (KeyboardPreset::standard, "Default"); break;
+        case MenuItem::shortcutsMedia: setPreset (KeyboardPreset::media, "Media Keys"); break;
+        case MenuItem::shortcutsDisabled: setPreset (KeyboardPreset::disabled, "Disabled"); break;
         case MenuItem::clearAnalysisCache:
             processor.getAnalysisCache().clearAll();
             showStatusBanner ("Cleared local analysis cache.", false);

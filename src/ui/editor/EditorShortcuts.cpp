@@ -28,12 +28,12 @@ bool matchesPlain (const juce::KeyPress& key, int keyCode)
 }
 } // namespace
 
-ShortcutAction shortcutActionFor (const juce::String& preset, const juce::KeyPress& key)
+ShortcutAction shortcutActionFor (KeyboardPreset preset, const juce::KeyPress& key)
 {
-    if (preset == "disabled")
+    if (preset == KeyboardPreset::disabled)
         return ShortcutAction::none;
 
-    if (preset == "media")
+    if (preset == KeyboardPreset::media)
     {
         if (matchesLetter (key, 'k')) return ShortcutAction::togglePlayPause;
         if (matchesLetter (key, 'j')) return ShortcutAction::skipBack;

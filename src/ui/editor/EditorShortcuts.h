@@ -2,6 +2,8 @@
 // from the editor so the tables of both presets can be tested key by key.
 #pragma once
 
+#include "app/ViewChoices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace cvt::tunewright
@@ -18,7 +20,6 @@ enum class ShortcutAction
     toggleLoop
 };
 
-// preset: "default" (or anything unknown, or empty), "media" or "disabled".
-ShortcutAction shortcutActionFor (const juce::String& preset, const juce::KeyPress& key);
+ShortcutAction shortcutActionFor (KeyboardPreset preset, const juce::KeyPress& key);
 
 } // namespace cvt::tunewright

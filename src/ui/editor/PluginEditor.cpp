@@ -429,9 +429,9 @@ void TunewrightAudioProcessorEditor::syncPresentationToProcessor()
     const auto& stored = processor.getPresentation();
     const bool dockedVisible = dockedLyrics != nullptr && dockedLyrics->isVisible();
     const bool windowVisible = lyricWindow != nullptr && lyricWindow->isVisible();
-    const juce::String view = (dockedVisible || windowVisible) ? "lyrics"
-                              : timeline.isShowingStemsView() ? "stems"
-                                                              : "player";
+    const auto view = (dockedVisible || windowVisible) ? SelectedView::lyrics
+                      : timeline.isShowingStemsView()  ? SelectedView::stems
+                                                       : SelectedView::player;
     float fontSize = stored.lyricFontSize;
     bool followMode = stored.followMode;
     if (dockedVisible)
@@ -457,10 +457,10 @@ void TunewrightAudioProcessorEditor::applySettingsAndPresentationFromProcessor()
     palette.brightness = stored.brightness;
     rightPanels.setAutoLyricsEnabled (processor.isAutoLyricsEnabled());
     timeline.setZoom (stored.timelineZoom);
-    timeline.setShowStemsView (stored.selectedView == "stems");
+    timeline.setShowStemsView (stored.selectedView == SelectedView::stems);
     applyTheme();
 
-    if (stored.selectedView == "lyrics")
+    if (stored.selectedView == SelectedView::lyrics)
     {
         openOrFocusLyricWindow (false);
         return;

@@ -1,4 +1,5 @@
-// Test harness of the ModelManager tests: a stand-in model host on 127.0.0.1
+// Test harness of the model download tests (the model manager's own and the
+// editor's prompts): a stand-in model host on 127.0.0.1
 // (model_host.py, run with Debian's /usr/bin/python3, following a plan of
 // per-request behaviours), model files made by the test with a catalog entry
 // pointing at the host, and a watcher that checks every file that ever
@@ -20,7 +21,7 @@ struct HostRequest
 {
     int index = 0;
     juce::String path;
-    juce::String range;  // the Range header, empty when none was sent
+    juce::String range; // the Range header, empty when none was sent
 };
 
 class LocalModelHost
@@ -100,7 +101,7 @@ inline int closedLoopbackPort()
 {
     juce::StreamingSocket socket;
     if (! socket.createListener (0, "127.0.0.1"))
-        return 9;  // discard: nothing listens there on a test machine
+        return 9; // discard: nothing listens there on a test machine
     const int port = socket.getBoundPort();
     socket.close();
     return port;
@@ -142,16 +143,28 @@ inline WhisperModelSpec specFor (const juce::String& id, const juce::String& fil
     return { id, fileName, "Test model " + id, "~1 MB", url, servedCopy.getSize(), sha256sumOf (servedCopy) };
 }
 
+// The models the program offers: the given ones instead of its catalog, until
+// restoreModelSettings(). The catalog's first entry is what it offers first.
+inline void offerModels (std::vector<WhisperModelSpec> specs)
+{
+    ModelManager::setCatalogOverride (std::move (specs));
+}
+inline WhisperModelSpec firstOfferedModel()
+{
+    return ModelManager::getCatalog().front();
+}
+inline void restoreModelSettings()
+{
+    ModelManager::setCatalogOverride ({});
+    ModelManager::setCustomModelsDirectory ({});
+}
+
 // Points the models directory at a fresh folder for one test and back afterwards.
 class ScopedModelsDirectory
 {
 public:
     ScopedModelsDirectory() { ModelManager::setCustomModelsDirectory (dir.path()); }
-    ~ScopedModelsDirectory()
-    {
-        ModelManager::setCustomModelsDirectory ({});
-        ModelManager::setCatalogOverride ({});
-    }
+    ~ScopedModelsDirectory() { restoreModelSettings(); }
     ScopedModelsDirectory (const ScopedModelsDirectory&) = delete;
     ScopedModelsDirectory& operator= (const ScopedModelsDirectory&) = delete;
 
