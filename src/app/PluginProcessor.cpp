@@ -32,22 +32,7 @@ void TunewrightAudioProcessor::setEditorFactory (EditorFactory factory)
 TunewrightAudioProcessor::TunewrightAudioProcessor (std::unique_ptr<ILyricTranscriber> transcriber,
                                                     std::unique_ptr<ChromaChordRecogniser> chordRecogniser)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      analysisManager (orDefaultTranscriber (std::move (transcriber)), std::move (chordRecogniser)),
-      autosaveWriter ([this] (uint64_t revision, bool ok, const juce::String&)
-                      {
-                          // Writer thread: the counters are atomics; the timer
-                          // is the message thread's business.
-                          if (ok)
-                          {
-                              markWrittenUpTo (revision);
-                              ++autosaveWriteCount;
-                          }
-                          juce::MessageManager::callAsync ([this, alive = aliveToken, ok]
-                                                           {
-                                                               if (alive->load())
-                                                                   onBackgroundAutosaveDone (ok);
-                                                           });
-                      })
+      analysisManager (orDefaultTranscriber (std::move (transcriber)), std::move (chordRecogniser))
 {
     newSessionIdentity();
     document.setChordAnalyserId (chordAnalyserId);
@@ -60,16 +45,12 @@ TunewrightAudioProcessor::TunewrightAudioProcessor (std::unique_ptr<ILyricTransc
 
 TunewrightAudioProcessor::~TunewrightAudioProcessor()
 {
-    stopTimer();
     aliveToken->store (false);
     cancelAllAnalysis();
 
     // Whatever changed since the last write goes to the autosave file, so that
     // the next start can offer it when the user did not save.
-    for (int attempt = 0; attempt < 3 && savedRevision.load() < dirtyRevision.load(); ++attempt)
-        if (! flushAutosaveIfNeeded())
-            break;
-    autosaveWriter.shutdown();
+    autosave.flushAndShutdown();
 
     document.onChange = nullptr;
     engine.onMixChanged = nullptr;
@@ -138,9 +119,9 @@ bool TunewrightAudioProcessor::hasLoadedSessionContent() const
 {
     const auto& state = document.getState();
     if (engine.getSong() != nullptr || pendingRelink.active || ! state.lines.empty() || ! state.chords.empty()
-        || savedRevision.load() < dirtyRevision.load())
+        || autosave.hasUnwrittenChanges())
         return true;
-    return hasUnsavedUserEdits.load();
+    return autosave.hasUnsavedUserEdits();
 }
 
 //==============================================================================

@@ -15,11 +15,11 @@
 #pragma once
 
 #include "analysis/AnalysisManager.h"
-#include "app/AutosaveWriter.h"
 #include "app/LyricAnalysisSource.h"
 #include "app/LyricAnalysisStatus.h"
 #include "app/MediaPreloader.h"
 #include "app/PendingRelinkState.h"
+#include "app/SessionAutosave.h"
 #include "app/UserSettingsStore.h"
 #include "app/ViewChoices.h"
 #include "audio/PracticeEngine.h"
@@ -67,8 +67,7 @@ struct PresentationState
     bool presentationMode = false;
 };
 
-class TunewrightAudioProcessor final : public juce::AudioProcessor,
-                                       private juce::Timer
+class TunewrightAudioProcessor final : public juce::AudioProcessor
 {
 public:
     static constexpr const char* chordAnalyserId = "chroma-viterbi-v1";
@@ -256,7 +255,7 @@ public:
 
     // Any thread.
     void markMetadataDirty (DocumentChangeKind kind);
-    bool hasUnsavedUserEditsFlag() const noexcept { return hasUnsavedUserEdits.load(); }
+    bool hasUnsavedUserEditsFlag() const noexcept { return autosave.hasUnsavedUserEdits(); }
 
     // Writes the autosave file now, on the calling thread, when there are
     // unwritten changes; false when there were none or the write failed (then
@@ -294,20 +293,20 @@ public:
 
     void holdAutosaveForStartupRecovery();
     void releaseAutosaveHold();
-    bool isAutosaveHeldForStartupRecovery() const noexcept { return autosaveHeld.load(); }
+    bool isAutosaveHeldForStartupRecovery() const noexcept { return autosave.isHeld(); }
     // The two answers to the start-up question; both release the hold.
     bool acceptStartupRecovery (juce::String& message);
     void declineStartupRecovery();
 
     void setAutosaveDebounceMs (int ms);  // at least 10
-    int getAutosaveDebounceMs() const noexcept { return autosaveDebounceMs; }
+    int getAutosaveDebounceMs() const noexcept { return autosave.getDebounceMs(); }
     void setAutosaveFileForTests (const juce::File& file);
     juce::File getEffectiveAutosaveFile() const;
 
-    uint64_t getDirtyRevision() const noexcept { return dirtyRevision.load(); }
-    uint64_t getSavedRevision() const noexcept { return savedRevision.load(); }
+    uint64_t getDirtyRevision() const noexcept { return autosave.getDirtyRevision(); }
+    uint64_t getSavedRevision() const noexcept { return autosave.getSavedRevision(); }
     // Autosave files written since construction (in the background or not).
-    uint64_t getAutosaveWriteCount() const noexcept { return autosaveWriteCount.load(); }
+    uint64_t getAutosaveWriteCount() const noexcept { return autosave.getWriteCount(); }
     // A change waits for the timer, or a background write is queued or running.
     bool isAutosavePending() const;
 
@@ -352,7 +351,6 @@ public:
     const PresentationState& getPresentation() const noexcept { return presentation; }
 
 private:
-    void timerCallback() override;
     void newSessionIdentity();
     void resetLyricBookkeeping();
     void importSideCarLyrics (const juce::File& songFile);
@@ -379,10 +377,6 @@ private:
     // Session and autosave helpers.
     void cancelAllAnalysis();
     bool writeRecoverySnapshot (juce::String& error, const char* fallbackMessage);
-    void markWrittenUpTo (uint64_t revision);
-    void discardAutosaveUpTo (uint64_t revision);
-    void startAutosaveTimerIfDirty (int delayMs);
-    void onBackgroundAutosaveDone (bool ok);
     void applySnapshotAsCleanSession (SessionSnapshotData snapshot, const juce::File& file, juce::String* error);
     void resetWorkspace (bool keepAutosaveFile);
     void noteHostStateRestore (int64_t savedAtEpochMs);
@@ -420,22 +414,8 @@ private:
     juce::String relinkMessage;
 
     UserSettingsStore settingsStore;
-    juce::File autosaveFileOverride;
     juce::File currentSessionFile;
-    int autosaveDebounceMs = 1500;
-
-    // Autosave. The counters are atomics because markMetadataDirty may run on
-    // any thread and background writes raise savedRevision on the writer thread.
-    std::mutex autosaveLock;
-    std::atomic<uint64_t> dirtyRevision { 0 };
-    std::atomic<uint64_t> savedRevision { 0 };
-    std::atomic<bool> hasUnsavedUserEdits { false };
-    std::atomic<int64_t> monotonicSnapshotMs { 0 };
-    std::atomic<double> lastChangeMs { 0.0 };  // high-resolution counter at the last change
-    std::atomic<uint64_t> autosaveWriteCount { 0 };
     std::optional<SessionSnapshotData> cleanBaseline;
-    std::atomic<bool> suppressDirty { false };
-    std::atomic<bool> autosaveHeld { false };
 
     // What startup recovery weighs (setStateInformation sets the host flags).
     bool startupRecoveryOffered = false;
@@ -443,8 +423,9 @@ private:
     bool restoredFromHostStore = false;
     int64_t restoredSnapshotSavedAtMs = 0;
 
-    // Last, so that it stops before the counters its completions raise go away.
-    AutosaveWriter autosaveWriter;
+    // Changes worth saving, the autosave and its writer thread, which the
+    // destructor's last write stops while everything a snapshot reads is alive.
+    SessionAutosave autosave { [this] { return buildSessionSnapshot(); } };
     MediaPreloader mediaPreloader;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TunewrightAudioProcessor)

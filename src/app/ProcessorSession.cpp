@@ -76,7 +76,7 @@ SessionSnapshotData TunewrightAudioProcessor::buildSessionSnapshot()
     s.appVersion = persistence::thisTunewrightVersion();
     s.savedAtEpochMs = advanceMonotonicSnapshotMs();
     s.lastSavedSessionPath = currentSessionFile.getFullPathName();
-    s.hasUnsavedUserEdits = hasUnsavedUserEdits.load();
+    s.hasUnsavedUserEdits = autosave.hasUnsavedUserEdits();
 
     // Identity of the song: the loaded one, else what a pending relink expects.
     if (const auto song = engine.getSong())
@@ -176,12 +176,11 @@ SessionSnapshotData TunewrightAudioProcessor::buildSessionSnapshot()
 //==============================================================================
 void TunewrightAudioProcessor::applySessionSnapshot (const SessionSnapshotData& snapshot, juce::String* error)
 {
-    suppressDirty = true;
-    stopTimer();
+    autosave.beginIgnoringChanges();
     // A queued write of the session being replaced must not land on the disk
     // after this point, where it would overwrite what the file now stands for.
-    autosaveWriter.cancelPendingAndWait();
-    markWrittenUpTo (dirtyRevision.load());
+    autosave.cancelPendingWrites();
+    autosave.markAllWritten();
     seedMonotonicSnapshotMs (snapshot.savedAtEpochMs);
     cancelAllAnalysis();
     ++songGeneration;
@@ -303,9 +302,9 @@ void TunewrightAudioProcessor::applySessionSnapshot (const SessionSnapshotData& 
     if (song != nullptr && std::abs (document.getState().sourceSampleRate - song->sampleRate) > 1.0)
         document.adoptSourceSampleRate (song->sampleRate);
 
-    suppressDirty = false;
-    markWrittenUpTo (dirtyRevision.load());
-    hasUnsavedUserEdits = snapshot.hasUnsavedUserEdits;
+    autosave.endIgnoringChanges();
+    autosave.markAllWritten();
+    autosave.setUnsavedUserEdits (snapshot.hasUnsavedUserEdits);
     if (error != nullptr)
         *error = relinkMessage;
 }
@@ -319,7 +318,7 @@ bool TunewrightAudioProcessor::saveSessionFile (const juce::File& file, float ac
 
     // Changes reported from another thread after this point are not in the
     // file and stay due for the autosave.
-    const auto revision = dirtyRevision.load();
+    const auto revision = autosave.getDirtyRevision();
     auto snapshot = buildSessionSnapshot();
     snapshot.hasUnsavedUserEdits = false;
     snapshot.lastSavedSessionPath = file.getFullPathName();
@@ -328,8 +327,8 @@ bool TunewrightAudioProcessor::saveSessionFile (const juce::File& file, float ac
 
     currentSessionFile = file;
     cleanBaseline = std::move (snapshot);
-    hasUnsavedUserEdits = false;
-    discardAutosaveUpTo (revision);
+    autosave.setUnsavedUserEdits (false);
+    autosave.discardUpTo (revision);
     return true;
 }
 
@@ -365,11 +364,8 @@ juce::Array<juce::File> TunewrightAudioProcessor::audioFilesNamedBy (const juce:
 
 bool TunewrightAudioProcessor::writeRecoverySnapshot (juce::String& error, const char* fallbackMessage)
 {
-    if (autosaveHeld.load())
-        return true;  // the autosave on disk is the recovery being kept
-    ++dirtyRevision;
     juce::String flushError;
-    if (flushAutosaveIfNeeded (&flushError))
+    if (autosave.writeRecoveryNow (flushError))
         return true;
     error = flushError.isNotEmpty() ? flushError : juce::String (fallbackMessage);
     return false;
@@ -383,7 +379,7 @@ void TunewrightAudioProcessor::applySnapshotAsCleanSession (SessionSnapshotData 
     currentSessionFile = file;
     snapshot.hasUnsavedUserEdits = false;
     cleanBaseline = std::move (snapshot);
-    hasUnsavedUserEdits = false;
+    autosave.setUnsavedUserEdits (false);
 }
 
 bool TunewrightAudioProcessor::canReadSessionFile (const juce::File& file, juce::String& error)
@@ -410,7 +406,7 @@ bool TunewrightAudioProcessor::loadSessionFile (const juce::File& file, float& o
     bool keepRecoveryCopy = false;
     if (preserveRecovery && hasLoadedSessionContent())
     {
-        keepRecoveryCopy = hasUnsavedUserEdits.load();
+        keepRecoveryCopy = autosave.hasUnsavedUserEdits();
         if (! writeRecoverySnapshot (error, "Could not preserve recovery snapshot before loading session."))
             return false;
     }
@@ -418,7 +414,7 @@ bool TunewrightAudioProcessor::loadSessionFile (const juce::File& file, float& o
     juce::String applyMessage;
     applySnapshotAsCleanSession (snapshot, file, &applyMessage);
     if (keepRecoveryCopy)
-        markWrittenUpTo (dirtyRevision.load());
+        autosave.markAllWritten();
     else
         discardAutosave();
 
@@ -461,7 +457,7 @@ TunewrightAudioProcessor::CleanRollbackOutcome TunewrightAudioProcessor::discard
         applySessionSnapshot (baseline, &error);
         baseline.hasUnsavedUserEdits = false;
         cleanBaseline = std::move (baseline);
-        hasUnsavedUserEdits = false;
+        autosave.setUnsavedUserEdits (false);
         discardAutosave();
         return CleanRollbackOutcome::restoredSession;
     }
@@ -482,10 +478,7 @@ void TunewrightAudioProcessor::resetWorkspace (bool keepAutosaveFile)
     auto settleAutosave = [this, keepAutosaveFile]
     {
         if (keepAutosaveFile)
-        {
-            stopTimer();
-            markWrittenUpTo (dirtyRevision.load());
-        }
+            autosave.markAllWritten();
         else
         {
             discardAutosave();
@@ -494,9 +487,8 @@ void TunewrightAudioProcessor::resetWorkspace (bool keepAutosaveFile)
 
     cancelAllAnalysis();
     settleAutosave();
-    hasUnsavedUserEdits = false;
-    suppressDirty = true;
-    stopTimer();
+    autosave.setUnsavedUserEdits (false);
+    autosave.beginIgnoringChanges();
     ++songGeneration;
     newSessionIdentity();
     resetLyricBookkeeping();
@@ -530,8 +522,8 @@ void TunewrightAudioProcessor::resetWorkspace (bool keepAutosaveFile)
     document.reset (44100.0);
     document.setChordAnalyserId (chordAnalyserId);
 
-    suppressDirty = false;
-    hasUnsavedUserEdits = false;
+    autosave.endIgnoringChanges();
+    autosave.setUnsavedUserEdits (false);
     settleAutosave();
 }
 
@@ -540,7 +532,7 @@ bool TunewrightAudioProcessor::clearCurrentSession (bool preserveRecovery, juce:
     bool keepRecoveryCopy = false;
     if (preserveRecovery && hasLoadedSessionContent())
     {
-        keepRecoveryCopy = hasUnsavedUserEdits.load();
+        keepRecoveryCopy = autosave.hasUnsavedUserEdits();
         juce::String message;
         if (! writeRecoverySnapshot (message, "Could not preserve recovery snapshot before clearing session."))
         {
@@ -571,7 +563,7 @@ void TunewrightAudioProcessor::confirmUnsavedUserEditsBeforeAction (float accent
             return;
         }
     }
-    if (! hasUnsavedUserEdits.load() || ! unsavedEditsPrompt)
+    if (! autosave.hasUnsavedUserEdits() || ! unsavedEditsPrompt)
     {
         answer (true);
         return;

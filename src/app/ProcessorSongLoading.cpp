@@ -21,8 +21,7 @@ bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::Strin
         && ! writeRecoverySnapshot (error, "Could not preserve recovery snapshot before replacing song."))
         return false;
 
-    suppressDirty = true;
-    stopTimer();
+    autosave.beginIgnoringChanges();
     cancelAllAnalysis();
     ++songGeneration;
 
@@ -47,9 +46,9 @@ bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::Strin
     // freshly loaded song is no unsaved change.
     startChordAnalysis();
 
-    suppressDirty = false;
-    hasUnsavedUserEdits = false;
-    savedRevision = dirtyRevision.load();
+    autosave.endIgnoringChanges();
+    autosave.setUnsavedUserEdits (false);
+    autosave.markAllWritten();
 
     if (autoLyricsEnabled)
     {
