@@ -38,6 +38,7 @@ juce::File findAlignmentModelFile (const AnalysisManager& manager)
 
 bool TunewrightAudioProcessor::startAutoAlignUntimedLinesIfReady (bool replaceFullMixResult)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto source = resolveCurrentLyricAnalysisSource();
     if (! source.isUsable())
         return false;
@@ -133,6 +134,7 @@ void TunewrightAudioProcessor::applyAutoAlignment (const AlignmentJobContext& jo
 
 bool TunewrightAudioProcessor::maybeStartAutoAlign()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (! autoLyricsEnabled)
         return false;
     const auto state = analysisManager.getProgress().state;
@@ -166,6 +168,7 @@ bool TunewrightAudioProcessor::maybeStartAutoAlign()
 //==============================================================================
 bool TunewrightAudioProcessor::startSelectiveAlignment (const juce::StringArray& lineIds, SelectiveAlignmentDone onDone)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto fail = [this, &onDone] (const juce::String& message)
     {
         if (onDone)

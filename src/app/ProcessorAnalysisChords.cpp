@@ -10,6 +10,7 @@ namespace cvt::tunewright
 
 void TunewrightAudioProcessor::startChordAnalysis()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto song = engine.getSong();
     if (song == nullptr || song->numSamples <= 0)
         return;

@@ -12,6 +12,7 @@ namespace cvt::tunewright
 
 bool TunewrightAudioProcessor::startAutoLyricsIfReady()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto source = resolveCurrentLyricAnalysisSource();
     if (! source.isUsable())
         return false;
@@ -85,6 +86,7 @@ void TunewrightAudioProcessor::applyTranscriptionDelivery (AnalysisManager::Tran
 
 int32_t TunewrightAudioProcessor::startRequestedAutoLyrics()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto& lines = document.getState().lines;
     if (lines.empty())
         return startAutoLyricsIfReady() ? requestedTranscription : requestedNothing;
@@ -122,6 +124,7 @@ juce::String TunewrightAudioProcessor::getDefaultModelSizeLabel()
 
 void TunewrightAudioProcessor::startDefaultModelDownload (ModelDownloadDone onDone)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto catalog = ModelManager::getCatalog();
     if (catalog.empty())
         return;

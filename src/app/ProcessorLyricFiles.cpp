@@ -11,6 +11,7 @@ namespace cvt::tunewright
 
 bool TunewrightAudioProcessor::importLyricsFile (const juce::File& file, juce::String& error)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (! file.exists())
     {
         error = "Lyric or document file does not exist.";
@@ -28,6 +29,7 @@ bool TunewrightAudioProcessor::importLyricsFile (const juce::File& file, juce::S
 
 bool TunewrightAudioProcessor::importLyricsText (const juce::String& text, juce::String& error)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // The lyric file's limits hold for pasted text too: every line is copied
     // into each undo step of the document.
     const auto bytes = text.getNumBytesAsUTF8();
@@ -103,6 +105,7 @@ void TunewrightAudioProcessor::importSideCarLyrics (const juce::File& songFile)
 
 bool TunewrightAudioProcessor::exportLyricsFile (const juce::File& file, juce::String& error)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto extension = file.getFileExtension().toLowerCase();
     const auto format = extension == ".srt"   ? LyricFileFormat::Srt
                         : extension == ".vtt" ? LyricFileFormat::Vtt

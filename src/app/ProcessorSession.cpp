@@ -176,6 +176,7 @@ SessionSnapshotData TunewrightAudioProcessor::buildSessionSnapshot()
 //==============================================================================
 void TunewrightAudioProcessor::applySessionSnapshot (const SessionSnapshotData& snapshot, juce::String* error)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     autosave.beginIgnoringChanges();
     // A queued write of the session being replaced must not land on the disk
     // after this point, where it would overwrite what the file now stands for.
@@ -313,6 +314,7 @@ void TunewrightAudioProcessor::applySessionSnapshot (const SessionSnapshotData& 
 bool TunewrightAudioProcessor::saveSessionFile (const juce::File& file, float accentHue, float brightness,
                                                 juce::String& error)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     presentation.accentHue = accentHue;
     presentation.brightness = brightness;
 
@@ -392,6 +394,7 @@ bool TunewrightAudioProcessor::canReadSessionFile (const juce::File& file, juce:
 bool TunewrightAudioProcessor::loadSessionFile (const juce::File& file, float& outAccentHue, float& outBrightness,
                                                 juce::String& error, bool preserveRecovery)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     SessionSnapshotData snapshot;
     bool recovered = false;
     juce::String loadMessage;
@@ -473,6 +476,7 @@ void TunewrightAudioProcessor::resetToEmptyWorkspace()
 
 void TunewrightAudioProcessor::resetWorkspace (bool keepAutosaveFile)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // keepAutosaveFile: a recovery copy of the session being cleared was just
     // written and must survive; the empty workspace is clean either way.
     auto settleAutosave = [this, keepAutosaveFile]
@@ -529,6 +533,7 @@ void TunewrightAudioProcessor::resetWorkspace (bool keepAutosaveFile)
 
 bool TunewrightAudioProcessor::clearCurrentSession (bool preserveRecovery, juce::String* error)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     bool keepRecoveryCopy = false;
     if (preserveRecovery && hasLoadedSessionContent())
     {
@@ -548,6 +553,7 @@ bool TunewrightAudioProcessor::clearCurrentSession (bool preserveRecovery, juce:
 void TunewrightAudioProcessor::confirmUnsavedUserEditsBeforeAction (float accentHue, float brightness,
                                                                     std::function<void (bool)> proceed)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto answer = [proceed] (bool go)
     {
         if (proceed)

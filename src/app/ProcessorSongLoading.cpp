@@ -8,6 +8,7 @@ namespace cvt::tunewright
 
 bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::String& error, bool preserveRecovery)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto loaded = mediaPreloader.takeOrLoad (file);
     if (! loaded.ok)
     {
@@ -64,6 +65,7 @@ bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::Strin
 
 int32_t TunewrightAudioProcessor::relinkSongFileChecked (const juce::File& file, juce::String& error)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto loaded = mediaPreloader.takeOrLoad (file);
     if (! loaded.ok)
     {

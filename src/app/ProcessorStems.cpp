@@ -99,6 +99,7 @@ void TunewrightAudioProcessor::noteLyricSourceChange (const AudioFileDataPtr& so
 
 bool TunewrightAudioProcessor::loadStemFile (int slot, const juce::File& file, juce::String& error)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (slot < 0 || slot >= stemSlotCount)
     {
         error = "Invalid stem slot.";
@@ -148,6 +149,7 @@ juce::Array<juce::File> TunewrightAudioProcessor::stemFilesToImport (const juce:
 
 bool TunewrightAudioProcessor::loadStemFiles (const juce::Array<juce::File>& files, juce::String& error, int* outCount)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     error.clear();
     if (outCount != nullptr)
         *outCount = 0;

@@ -63,6 +63,7 @@ void SessionAutosave::noteChange (DocumentChangeKind kind)
 
 void SessionAutosave::beginIgnoringChanges()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     ignoringChanges = true;
     stopTimer();
 }
@@ -124,6 +125,7 @@ void SessionAutosave::onBackgroundWriteDone (bool)
 //==============================================================================
 bool SessionAutosave::flushIfNeeded (juce::String* error)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (held.load())
         return false;
     const std::scoped_lock hold (writeLock);
@@ -154,12 +156,14 @@ bool SessionAutosave::writeRecoveryNow (juce::String& error)
 
 void SessionAutosave::cancelPendingWrites()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     stopTimer();
     writer.cancelPendingAndWait();
 }
 
 void SessionAutosave::discardUpTo (uint64_t revision)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (held.load())
         return; // only the answer to the start-up question may discard it
     stopTimer();
