@@ -13,13 +13,7 @@ bool TunewrightAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     if (key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown())
     {
-        bool closed = false;
-        if (statusBanner.isVisible())
-        {
-            statusBanner.setVisible (false);
-            bannerTicksRemaining = 0;
-            closed = true;
-        }
+        bool closed = statusBanner.dismiss();
         closed = closeLyricsViewsForEscape() || closed;
         return closed;
     }

@@ -85,12 +85,7 @@ void TunewrightAudioProcessorEditor::timerCallback()
         showStatusBanner (processor.getResolvedSourceMessage(), true);
     }
 
-    if (bannerTicksRemaining > 0)
-    {
-        --bannerTicksRemaining;
-        if (bannerTicksRemaining == 0)
-            statusBanner.setVisible (false);
-    }
+    statusBanner.tick();
 }
 
 } // namespace cvt::tunewright

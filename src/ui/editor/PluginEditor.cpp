@@ -49,8 +49,6 @@ TunewrightAudioProcessorEditor::TunewrightAudioProcessorEditor (TunewrightAudioP
     songLabel.setText ("No song loaded", juce::dontSendNotification);
     songLabel.setFont (juce::FontOptions (13.0f));
     songLabel.setJustificationType (juce::Justification::centredRight);
-    statusBanner.setFont (juce::FontOptions (12.5f));
-    statusBanner.setJustificationType (juce::Justification::centred);
 
     clearButton.setTooltip ("Clear the loaded song, lyrics, and chords so you can start fresh");
     importStemsButton.setTooltip ("Import 1 stem, select all (Cmd+A) up to 16 stems, or pick a stems folder");
@@ -501,24 +499,13 @@ void TunewrightAudioProcessorEditor::applyTheme()
         dockedLyrics->setTheme (palette);
     loadingStrip.setTheme (palette);
 
-    if (bannerText.isNotEmpty())
-    {
-        statusBanner.setColour (juce::Label::textColourId, bannerIsError ? palette.accentCoral : palette.accentCyan);
-        statusBanner.setColour (juce::Label::backgroundColourId, palette.panelRaised.withAlpha (0.95f));
-    }
+    statusBanner.setTheme (palette);
     repaint();
 }
 
 void TunewrightAudioProcessorEditor::showStatusBanner (const juce::String& text, bool isError)
 {
-    bannerText = text;
-    bannerIsError = isError;
-    statusBanner.setText (text, juce::dontSendNotification);
-    statusBanner.setColour (juce::Label::textColourId, isError ? palette.accentCoral : palette.accentCyan);
-    statusBanner.setColour (juce::Label::backgroundColourId, palette.panelRaised.withAlpha (0.95f));
-    statusBanner.setVisible (true);
-    statusBanner.toFront (false);
-    bannerTicksRemaining = 120;
+    statusBanner.show (text, isError, palette);
 }
 
 void TunewrightAudioProcessorEditor::resized()

@@ -1,7 +1,7 @@
 // TunewrightAudioProcessorEditor: the root component of the main window. It
 // builds and lays out every child, connects their callbacks to the processor
 // and the practice engine, refreshes them 30 times a second from the engine's
-// snapshot and the document, and owns the status banner, the keyboard
+// snapshot and the document, and owns the status banner (StatusBanner), the keyboard
 // shortcuts, file drops, the compact menu, the prompts and file choosers, and
 // the lyrics view. It keeps no song, document or transport state of its own.
 //
@@ -12,16 +12,17 @@
 #pragma once
 
 #include "app/PluginProcessor.h"
-#include "ui/visualiser/CircularVisualiser.h"
 #include "ui/editor/EditorDialogs.h"
 #include "ui/editor/LoadingStrip.h"
+#include "ui/editor/RightPanels.h"
+#include "ui/editor/StatusBanner.h"
+#include "ui/editor/TransportBar.h"
 #include "ui/lyrics/LyricWindow.h"
 #include "ui/lyrics/LyricWindowContent.h"
 #include "ui/theme/NeonLookAndFeel.h"
-#include "ui/editor/RightPanels.h"
 #include "ui/theme/ThemePalette.h"
 #include "ui/timeline/TimelineView.h"
-#include "ui/editor/TransportBar.h"
+#include "ui/visualiser/CircularVisualiser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -94,10 +95,10 @@ public:
     // Read-only views for tests and for the application window.
     const ThemePalette& getPalette() const noexcept { return palette; }
     bool isBannerVisible() const { return statusBanner.isVisible(); }
-    juce::String getBannerText() const { return bannerText; }
-    bool isBannerError() const noexcept { return bannerIsError; }
+    juce::String getBannerText() const { return statusBanner.getMessage(); }
+    bool isBannerError() const noexcept { return statusBanner.isError(); }
     LoadingStrip& getLoadingStrip() noexcept { return loadingStrip; }
-    int getBannerTicksRemaining() const noexcept { return bannerTicksRemaining; }
+    int getBannerTicksRemaining() const noexcept { return statusBanner.getTicksRemaining(); }
     bool isReducedMotion() const noexcept { return reducedMotion; }
     bool isLyricsDocked() const noexcept { return lyricsDocked; }
     bool isDownloadPromptOpen() const noexcept { return downloadPromptOpen; }
@@ -161,11 +162,8 @@ private:
     juce::TextButton importStemsButton { "Import Stems" };
     juce::TextButton loadSongButton { "Load song" };
     juce::TextButton menuButton { "..." };
-    juce::Label statusBanner;
-    juce::String bannerText;
-    bool bannerIsError = false;
+    StatusBanner statusBanner;
     uint64_t lastFailureSerialShown = 0;
-    int bannerTicksRemaining = 0;
     bool recoveryOfferChecked = false;
     juce::StringArray filesAwaitingRecovery;
     LoadingStrip loadingStrip;
