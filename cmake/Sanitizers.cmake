@@ -26,8 +26,9 @@ if(TUNEWRIGHT_SANITIZE)
     message(FATAL_ERROR "TUNEWRIGHT_SANITIZE: thread cannot be combined with address or leak; build them in separate trees")
   endif()
 
-  # Frame pointers and line tables so that every report names the code.
-  set(_tw_sanitize_flags -fsanitize=${TUNEWRIGHT_SANITIZE} -fno-omit-frame-pointer -g)
+  # Frame pointers and line tables so that every report names the code; line
+  # tables only (-g1), as full debug information nearly doubles the build.
+  set(_tw_sanitize_flags -fsanitize=${TUNEWRIGHT_SANITIZE} -fno-omit-frame-pointer -g1)
   add_compile_options(${_tw_sanitize_flags})
   add_link_options(${_tw_sanitize_flags})
   message(STATUS "Sanitizers: ${TUNEWRIGHT_SANITIZE}")

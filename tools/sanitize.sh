@@ -59,10 +59,16 @@ run_kind()
     for suite in "${wanted[@]}"; do targets+=("tunewright_tests_$suite"); done
 
     echo "== $tree: -DTUNEWRIGHT_SANITIZE=$sanitize, ${wanted[*]}"
-    cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEWRIGHT_SANITIZE="$sanitize" >/dev/null \
+    # -O1, as the sanitizers advise: reports stay exact and the build is much
+    # quicker than at -O2; NDEBUG as in the normal build.
+    local started=$SECONDS
+    cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEWRIGHT_SANITIZE="$sanitize" \
+          -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" >/dev/null \
         || { failed+=("$tree: configure"); return; }
     cmake --build "$tree" -j"$jobs" --target "${targets[@]}" \
         || { failed+=("$tree: build"); return; }
+    echo "-- $tree: built in $((SECONDS - started)) s"
+    started=$SECONDS
 
     mkdir -p "$tree/sanitize-logs"
     for suite in "${wanted[@]}"; do
@@ -75,6 +81,7 @@ run_kind()
         grep -E '^(\[  (PASSED|FAILED)|SUMMARY: |WARNING: ThreadSanitizer|==[0-9]+==ERROR)' "$tree/sanitize-logs/$suite.log" | sort | uniq -c
         (( status == 0 )) || failed+=("$tree: $suite (exit $status, see $tree/sanitize-logs/$suite.log)")
     done
+    echo "-- $tree: tests ran in $((SECONDS - started)) s"
 }
 
 pick()
