@@ -59,9 +59,9 @@ CASES = [
      ['tools/cli/Paint.cpp:1: includes <juce_gui_basics/juce_gui_basics.h> but tools/cli is headless']),
     ('a folder the table does not name', {'src/gadgets/Gadget.cpp': '#include "gadgets/Gadget.h"\n'}, None, 1,
      ['src/gadgets: a folder the layer table in cmake/Layers.cmake does not name']),
-    ('a listed breach is tolerated', UI_IN_DOCUMENT, 'src/document/Song.h:ui/PluginEditor.h\n', 0, []),
-    ('a listed breach that is gone fails', {}, '# fixed since\nsrc/document/Song.h:ui/PluginEditor.h\n', 1,
-     ['known.txt:2: src/document/Song.h:ui/PluginEditor.h no longer breaks the layer table; delete this line']),
+    ('a listed breach is tolerated', UI_IN_DOCUMENT, 'src/document/Song.h:ui/editor/PluginEditor.h\n', 0, []),
+    ('a listed breach that is gone fails', {}, '# fixed since\nsrc/document/Song.h:ui/editor/PluginEditor.h\n', 1,
+     ['known.txt:2: src/document/Song.h:ui/editor/PluginEditor.h no longer breaks the layer table; delete this line']),
 ]
 
 BREACH_LINE = re.compile(r'^(src|tests|bench|tools)/[^ ]*:\d+: includes ')
