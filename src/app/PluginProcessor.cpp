@@ -72,11 +72,8 @@ void TunewrightAudioProcessor::resetLyricBookkeeping()
     lyricAnalysis.status = LyricAnalysisStatus::none;
     lyricAnalysis.cacheKey.clear();
     lyricAnalysis.lyricAnalysisStemSlot.reset();
-    ++lyricsEpoch;
-    autoLyricsRevision.reset();
-    resolvedSourceMessage.clear();
-    autoLyricsPromptDeclined = false;
-    fullMixResultRevision = 0;
+    lyricJobs.startOver();
+    lyricJobs.fullMixResultRevision = 0;
 }
 
 //==============================================================================

@@ -17,6 +17,7 @@
 #include "analysis/AnalysisManager.h"
 #include "app/LyricAnalysisSource.h"
 #include "app/LyricAnalysisStatus.h"
+#include "app/LyricJobBookkeeping.h"
 #include "app/MediaPreloader.h"
 #include "app/PendingRelinkState.h"
 #include "app/SessionAutosave.h"
@@ -151,7 +152,7 @@ public:
     //==========================================================================
     // Lyric analysis source (ProcessorAnalysisSource.cpp)
     ResolvedLyricAnalysisSource getResolvedLyricAnalysisSource() const;
-    // As above; also records the source's error in resolvedSourceMessage and,
+    // As above; also records the source's error as the source message and,
     // when the source is not usable, counts a failure and sets the status "failed".
     ResolvedLyricAnalysisSource resolveCurrentLyricAnalysisSource();
     // Cancels the lyric job and invalidates whatever a running one would deliver.
@@ -160,7 +161,7 @@ public:
     bool setLyricAnalysisStemSlot (std::optional<int32_t> slot, juce::String& error);
     void setAutoLyricsEnabled (bool on);
     const LyricAnalysisRecord& getLyricAnalysisRecord() const noexcept { return lyricAnalysis; }
-    uint64_t getLyricsEpoch() const noexcept { return lyricsEpoch; }
+    uint64_t getLyricsEpoch() const noexcept { return lyricJobs.epoch; }
     bool isAutoLyricsEnabled() const noexcept { return autoLyricsEnabled; }
 
     //==========================================================================
@@ -199,12 +200,12 @@ public:
 
     // The last message about the lyric source or a failed result, and how many
     // such failures there were (the editor shows the message when the count moves).
-    juce::String getResolvedSourceMessage() const { return resolvedSourceMessage; }
-    uint64_t getLyricFailureCount() const noexcept { return lyricFailureCount; }
-    bool isAutoLyricsPromptDeclined() const noexcept { return autoLyricsPromptDeclined; }
-    void setAutoLyricsPromptDeclined (bool declined) noexcept { autoLyricsPromptDeclined = declined; }
-    std::optional<uint64_t> getAutoLyricsRevision() const noexcept { return autoLyricsRevision; }
-    uint64_t getFullMixResultRevision() const noexcept { return fullMixResultRevision; }
+    juce::String getResolvedSourceMessage() const { return lyricJobs.sourceMessage; }
+    uint64_t getLyricFailureCount() const noexcept { return lyricJobs.failureCount; }
+    bool isAutoLyricsPromptDeclined() const noexcept { return lyricJobs.promptDeclined; }
+    void setAutoLyricsPromptDeclined (bool declined) noexcept { lyricJobs.promptDeclined = declined; }
+    std::optional<uint64_t> getAutoLyricsRevision() const noexcept { return lyricJobs.autoLyricsRevision; }
+    uint64_t getFullMixResultRevision() const noexcept { return lyricJobs.fullMixResultRevision; }
 
     // Where the processor's lines for the alignment log go; the constructor
     // installs the application's log, tests may catch the lines instead.
@@ -394,18 +395,9 @@ private:
     PresentationState presentation;
     bool autoLyricsEnabled = true;
 
-    // Lyric bookkeeping: which lyric state and source a running job belongs to.
-    uint64_t lyricsEpoch = 1;
-    std::optional<uint64_t> autoLyricsRevision;
-    juce::String resolvedSourceMessage;
-    bool autoLyricsPromptDeclined = false;
-    uint64_t lyricFailureCount = 0;
-    // The last automatic alignment attempt, so that the timer makes each once.
-    uint64_t lastAutoAlignSongGeneration = 0;
-    uint64_t lastAutoAlignLyricsEpoch = 0;
-    uint64_t lastAutoAlignLyricsRevision = 0;
-    // lyricsRevision after a full-mix alignment was applied; 0 after one on a stem.
-    uint64_t fullMixResultRevision = 0;
+    // Which lyric state and source a running job belongs to, and what the
+    // automatic jobs have done with it.
+    LyricJobBookkeeping lyricJobs;
 
     juce::String songPath;
     PendingRelinkState pendingRelink;

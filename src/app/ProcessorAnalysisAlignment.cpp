@@ -64,19 +64,17 @@ bool TunewrightAudioProcessor::startAutoAlignUntimedLinesIfReady (bool replaceFu
                                      [] (const LyricLine& line) { return line.isInstrumental && line.provenance == Provenance::Auto; }),
                      lines.end());
 
-    lastAutoAlignSongGeneration = songGeneration;
-    lastAutoAlignLyricsEpoch = lyricsEpoch;
-    lastAutoAlignLyricsRevision = document.getLyricsRevision();
+    lyricJobs.noteAutoAlignAttempt (songGeneration, document.getLyricsRevision());
     lyricAnalysis.modelId = model.getFileNameWithoutExtension();
     lyricAnalysis.textRevision = document.getRevision();
     lyricAnalysis.status = LyricAnalysisStatus::partial;
     lyricAnalysis.cacheKey = makeAnalysisCacheKey (source.contentHash, lyricAnalysis.modelId);
-    resolvedSourceMessage.clear();
+    lyricJobs.sourceMessage.clear();
 
     appendAlignmentLog ("\n>> Lyric sync started automatically. Audio used: " + describeLyricAnalysisSource (source)
                         + (replaceFullMixResult ? " - replacing an earlier full-mix result" : ""));
 
-    const AlignmentJobContext job { lyricsEpoch, document.getRevision(), source.stemSlot.has_value(), source.timelineScale,
+    const AlignmentJobContext job { lyricJobs.epoch, document.getRevision(), source.stemSlot.has_value(), source.timelineScale,
                                     source.timelineOffsetSamples, replaceFullMixResult };
     analysisManager.startAlignment (source.audio, songGeneration, document.getLyricsRevision(), std::move (lines),
                                     model.getFullPathName(),
@@ -93,7 +91,7 @@ bool TunewrightAudioProcessor::startAutoAlignUntimedLinesIfReady (bool replaceFu
 void TunewrightAudioProcessor::applyAutoAlignment (const AlignmentJobContext& job, uint64_t songToken,
                                                    uint64_t lyricsRevisionToken, std::vector<LyricLine> lines)
 {
-    if (songToken != songGeneration || job.lyricsEpoch != lyricsEpoch)
+    if (songToken != songGeneration || job.lyricsEpoch != lyricJobs.epoch)
     {
         appendAlignmentLog ("<< Result discarded: the song or the audio source changed while syncing.");
         return;
@@ -119,7 +117,7 @@ void TunewrightAudioProcessor::applyAutoAlignment (const AlignmentJobContext& jo
         document.setLines (std::move (lines), DocumentChangeKind::AnalysisResult);
         lyricAnalysis.status = LyricAnalysisStatus::complete;
         lyricAnalysis.textRevision = document.getRevision();
-        fullMixResultRevision = job.sourceIsStem ? 0 : document.getLyricsRevision();
+        lyricJobs.fullMixResultRevision = job.sourceIsStem ? 0 : document.getLyricsRevision();
         return;
     }
 
@@ -154,13 +152,12 @@ bool TunewrightAudioProcessor::maybeStartAutoAlign()
     {
         // Only timing from a full-mix alignment nobody has touched since is
         // replaced, and only by one on a stem.
-        if (! source.stemSlot.has_value() || fullMixResultRevision != document.getLyricsRevision())
+        if (! source.stemSlot.has_value() || lyricJobs.fullMixResultRevision != document.getLyricsRevision())
             return false;
         replaceFullMixResult = true;
     }
 
-    if (songGeneration == lastAutoAlignSongGeneration && lyricsEpoch == lastAutoAlignLyricsEpoch
-        && document.getLyricsRevision() == lastAutoAlignLyricsRevision)
+    if (lyricJobs.autoAlignTried (songGeneration, document.getLyricsRevision()))
         return false;  // this attempt was made already
     return startAutoAlignUntimedLinesIfReady (replaceFullMixResult);
 }
@@ -195,11 +192,11 @@ bool TunewrightAudioProcessor::startSelectiveAlignment (const juce::StringArray&
     lyricAnalysis.textRevision = document.getRevision();
     lyricAnalysis.status = LyricAnalysisStatus::partial;
     lyricAnalysis.cacheKey = makeAnalysisCacheKey (source.contentHash, lyricAnalysis.modelId);
-    resolvedSourceMessage.clear();
+    lyricJobs.sourceMessage.clear();
     appendAlignmentLog ("\n>> Re-sync requested by the user (" + juce::String ((int64_t) lines.size())
                         + " lines). Audio used: " + describeLyricAnalysisSource (source));
 
-    const AlignmentJobContext job { lyricsEpoch, document.getRevision(), source.stemSlot.has_value(), source.timelineScale,
+    const AlignmentJobContext job { lyricJobs.epoch, document.getRevision(), source.stemSlot.has_value(), source.timelineScale,
                                     source.timelineOffsetSamples, false };
     analysisManager.startAlignment (source.audio, songGeneration, document.getRevision(), std::move (lines),
                                     model.getFullPathName(),
@@ -225,7 +222,7 @@ void TunewrightAudioProcessor::finishSelectiveAlignment (const AlignmentJobConte
 
     if (songToken != songGeneration)
         return report (false, "Song changed during alignment; discarded obsolete result.", {});
-    if (job.lyricsEpoch != lyricsEpoch)
+    if (job.lyricsEpoch != lyricJobs.epoch)
         return report (false, "Lyric-analysis source changed during alignment; discarded obsolete result.", {});
 
     rescaleLyricsToTimelineSpace (lines, job.scale, job.offset);

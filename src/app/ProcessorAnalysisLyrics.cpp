@@ -18,7 +18,7 @@ bool TunewrightAudioProcessor::startAutoLyricsIfReady()
         return false;
 
     const auto& lines = document.getState().lines;
-    if (autoLyricsRevision.has_value() ? *autoLyricsRevision != document.getLyricsRevision() : ! lines.empty())
+    if (lyricJobs.autoLyricsRevision.has_value() ? *lyricJobs.autoLyricsRevision != document.getLyricsRevision() : ! lines.empty())
         return false;  // the lyrics are the user's now
     if (! allLinesPristineAutomatic (lines))
         return false;
@@ -37,26 +37,25 @@ bool TunewrightAudioProcessor::startAutoLyricsIfReady()
     {
         rescaleLyricsToTimelineSpace (cached, source.timelineScale, source.timelineOffsetSamples);
         document.setLines (std::move (cached), DocumentChangeKind::AnalysisResult);
-        autoLyricsRevision = document.getLyricsRevision();
+        lyricJobs.autoLyricsRevision = document.getLyricsRevision();
         lyricAnalysis.status = LyricAnalysisStatus::complete;
         lyricAnalysis.textRevision = document.getRevision();
         return true;
     }
 
     lyricAnalysis.status = LyricAnalysisStatus::partial;
-    resolvedSourceMessage.clear();
+    lyricJobs.sourceMessage.clear();
 
     // Shared by this job's deliveries: the lyrics revision the previous one
     // left, so that any other change of the lyrics in between stops them.
     auto lyricsRevisionSeen = std::make_shared<uint64_t> (document.getLyricsRevision());
     analysisManager.startTranscription (
         source.audio, songGeneration, model.getFullPathName(),
-        [this, alive = aliveToken, epoch = lyricsEpoch, lyricsRevisionSeen, key, clearEpoch = analysisCache.getClearEpoch(),
+        [this, alive = aliveToken, epoch = lyricJobs.epoch, lyricsRevisionSeen, key, clearEpoch = analysisCache.getClearEpoch(),
          scale = source.timelineScale, offset = source.timelineOffsetSamples] (uint64_t token,
-                                                                                AnalysisManager::TranscriptionDelivery delivery,
-                                                                                std::vector<LyricLine> result)
-        {
-            if (! alive->load() || token != songGeneration || epoch != lyricsEpoch)
+                                                                               AnalysisManager::TranscriptionDelivery delivery,
+                                                                               std::vector<LyricLine> result) {
+            if (! alive->load() || token != songGeneration || epoch != lyricJobs.epoch)
                 return;
             applyTranscriptionDelivery (delivery, std::move (result), lyricsRevisionSeen, key, clearEpoch, scale, offset);
         });
@@ -79,7 +78,7 @@ void TunewrightAudioProcessor::applyTranscriptionDelivery (AnalysisManager::Tran
     rescaleLyricsToTimelineSpace (lines, scale, offset);
     document.setLines (std::move (lines), DocumentChangeKind::AnalysisResult);
     *lyricsRevisionSeen = document.getLyricsRevision();
-    autoLyricsRevision = document.getLyricsRevision();
+    lyricJobs.autoLyricsRevision = document.getLyricsRevision();
     lyricAnalysis.status = isFinal ? LyricAnalysisStatus::complete : LyricAnalysisStatus::partial;
     lyricAnalysis.textRevision = document.getRevision();
 }
@@ -95,7 +94,7 @@ int32_t TunewrightAudioProcessor::startRequestedAutoLyrics()
     if ((status == LyricAnalysisStatus::partial || status == LyricAnalysisStatus::sourceChanged || status == LyricAnalysisStatus::failed) && allLinesPristineAutomatic (lines))
         return startAutoLyricsIfReady() ? requestedTranscription : requestedNothing;
 
-    const bool userChangedAutoLyrics = ! autoLyricsRevision.has_value() || *autoLyricsRevision != document.getLyricsRevision();
+    const bool userChangedAutoLyrics = ! lyricJobs.autoLyricsRevision.has_value() || *lyricJobs.autoLyricsRevision != document.getLyricsRevision();
     if (userChangedAutoLyrics && anyAutomaticLine (lines))
         return requestedNothing;
     return startAutoAlignUntimedLinesIfReady (false) ? requestedAlignment : requestedNothing;
@@ -103,7 +102,7 @@ int32_t TunewrightAudioProcessor::startRequestedAutoLyrics()
 
 bool TunewrightAudioProcessor::needsWhisperModelPrompt() const
 {
-    if (! autoLyricsEnabled || autoLyricsPromptDeclined)
+    if (! autoLyricsEnabled || lyricJobs.promptDeclined)
         return false;
     const auto song = engine.getSong();
     if (song == nullptr || song->numSamples <= 0)

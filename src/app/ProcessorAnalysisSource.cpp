@@ -17,10 +17,10 @@ ResolvedLyricAnalysisSource TunewrightAudioProcessor::getResolvedLyricAnalysisSo
 ResolvedLyricAnalysisSource TunewrightAudioProcessor::resolveCurrentLyricAnalysisSource()
 {
     auto source = getResolvedLyricAnalysisSource();
-    resolvedSourceMessage = source.error;
+    lyricJobs.sourceMessage = source.error;
     if (! source.isUsable())
     {
-        ++lyricFailureCount;
+        ++lyricJobs.failureCount;
         lyricAnalysis.status = LyricAnalysisStatus::failed;
     }
     return source;
@@ -28,16 +28,14 @@ ResolvedLyricAnalysisSource TunewrightAudioProcessor::resolveCurrentLyricAnalysi
 
 void TunewrightAudioProcessor::noteLyricFailure (const juce::String& message)
 {
-    resolvedSourceMessage = message;
-    ++lyricFailureCount;
+    lyricJobs.noteFailure (message);
     lyricAnalysis.status = LyricAnalysisStatus::failed;
 }
 
 void TunewrightAudioProcessor::invalidateLyricAnalysisSource()
 {
     analysisManager.cancelLyricsJob();
-    ++lyricsEpoch;
-    resolvedSourceMessage.clear();
+    lyricJobs.invalidate();
     lyricAnalysis.cacheKey.clear();
     lyricAnalysis.status = LyricAnalysisStatus::sourceChanged;
 }
@@ -78,7 +76,7 @@ bool TunewrightAudioProcessor::setLyricAnalysisStemSlot (std::optional<int32_t> 
 void TunewrightAudioProcessor::setAutoLyricsEnabled (bool on)
 {
     if (on)
-        autoLyricsPromptDeclined = false;
+        lyricJobs.promptDeclined = false;
     if (on == autoLyricsEnabled)
         return;
     autoLyricsEnabled = on;

@@ -203,10 +203,7 @@ void TunewrightAudioProcessor::applySessionSnapshot (const SessionSnapshotData& 
     lyricAnalysis.status = lyricAnalysisStatusFromText (snapshot.status);
     lyricAnalysis.cacheKey = snapshot.cacheKey;
     lyricAnalysis.lyricAnalysisStemSlot = snapshot.lyricAnalysisStemSlot;
-    ++lyricsEpoch;
-    autoLyricsRevision.reset();
-    resolvedSourceMessage.clear();
-    autoLyricsPromptDeclined = false;
+    lyricJobs.startOver();
 
     // Song
     AudioFileDataPtr song;
