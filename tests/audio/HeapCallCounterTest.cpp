@@ -1,5 +1,7 @@
 // Replaces the C heap entry points of the audio test program with counting
 // wrappers around glibc's own (__libc_*), and checks that the counts are real.
+// Under AddressSanitizer or ThreadSanitizer the sanitizer owns malloc; there
+// the counts come from its allocator hooks instead, which see the same calls.
 #include "HeapCallCounter.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,14 @@
 #include <cstdlib>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define TUNEWRIGHT_SANITIZER_OWNS_MALLOC 1
+ #include <sanitizer/allocator_interface.h>
+#else
+ #define TUNEWRIGHT_SANITIZER_OWNS_MALLOC 0
+#endif
+
+#if ! TUNEWRIGHT_SANITIZER_OWNS_MALLOC
 extern "C"
 {
 void* __libc_malloc (size_t);
@@ -18,6 +28,7 @@ void* __libc_calloc (size_t, size_t);
 void* __libc_realloc (void*, size_t);
 void* __libc_memalign (size_t, size_t);
 }
+#endif
 
 namespace cvt::tunewright::test
 {
@@ -29,21 +40,36 @@ std::atomic<bool> counting { false };
 thread_local int64_t allocationsOnThread = 0;
 thread_local int64_t freesOnThread = 0;
 
-[[maybe_unused]] __attribute__ ((constructor)) void startCounting()
-{
-    counting.store (true);
-}
-
 inline void countAllocation() noexcept
 {
     if (counting.load (std::memory_order_relaxed))
         ++allocationsOnThread;
 }
 
-inline void countFree (void* p) noexcept
+inline void countFree (const volatile void* p) noexcept
 {
     if (p != nullptr && counting.load (std::memory_order_relaxed))
         ++freesOnThread;
+}
+
+#if TUNEWRIGHT_SANITIZER_OWNS_MALLOC
+void onSanitizerMalloc (const volatile void*, size_t)
+{
+    countAllocation();
+}
+
+void onSanitizerFree (const volatile void* p)
+{
+    countFree (p);
+}
+#endif
+
+[[maybe_unused]] __attribute__ ((constructor)) void startCounting()
+{
+#if TUNEWRIGHT_SANITIZER_OWNS_MALLOC
+    __sanitizer_install_malloc_and_free_hooks (onSanitizerMalloc, onSanitizerFree);
+#endif
+    counting.store (true);
 }
 } // namespace
 
@@ -90,6 +116,7 @@ TEST (HeapCallCounter, SeesMallocFreeAndAlignedAllocationsOfThisThreadOnly)
 } // namespace
 } // namespace cvt::tunewright::test
 
+#if ! TUNEWRIGHT_SANITIZER_OWNS_MALLOC
 using cvt::tunewright::test::countAllocation;
 using cvt::tunewright::test::countFree;
 
@@ -143,3 +170,4 @@ int posix_memalign (void** out, size_t alignment, size_t size)
     return 0;
 }
 }
+#endif
