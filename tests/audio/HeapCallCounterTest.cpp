@@ -14,7 +14,9 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define TUNEWRIGHT_SANITIZER_OWNS_MALLOC 1
- #include <sanitizer/allocator_interface.h>
+// The sanitizers' allocator interface (GCC ships the runtime but not this header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, size_t),
+                                                          void (*freeHook) (const volatile void*));
 #else
  #define TUNEWRIGHT_SANITIZER_OWNS_MALLOC 0
 #endif
