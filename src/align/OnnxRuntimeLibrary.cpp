@@ -39,7 +39,10 @@ bool OnnxRuntimeLibrary::load (const juce::File& libraryFile, juce::String& erro
 const OrtApi* sharedOnnxRuntimeApi (const juce::File& libraryFile, juce::String& error)
 {
     static std::mutex lock;
-    static std::map<juce::String, std::unique_ptr<OnnxRuntimeLibrary>> loaded;
+    // Deliberately never destroyed: a static map would unload the runtime
+    // while the program exits, under sessions other static objects may still
+    // hold (and before leak checkers could read its code).
+    static auto& loaded = *new std::map<juce::String, std::unique_ptr<OnnxRuntimeLibrary>>();
 
     const std::lock_guard<std::mutex> guard (lock);
     const auto key = libraryFile.getFullPathName();
