@@ -3,7 +3,10 @@
 // program loads it (tunewright-cli info: the header check, the hash, the
 // decoder, the first pages and the whole overview) in a child process held to
 // 10 seconds and 256 MB, so a hang or a blow-up fails its case instead of the
-// suite. Every case must end with either a sentence or a sound record.
+// suite. Every case must end with either a sentence or a sound record. (Under
+// a sanitizer the child keeps the time limit, longer, but no memory limit: the
+// sanitizer's shadow memory alone is larger.)
+#include "support/BuiltWithSanitizer.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +17,7 @@ namespace cvt::tunewright
 {
 namespace
 {
-constexpr int secondsAllowed = 10;
+constexpr int secondsAllowed = test::builtWithSanitizer ? 60 : 10;
 constexpr int kibibytesAllowed = 256 * 1024;
 
 struct Outcome
@@ -26,9 +29,9 @@ struct Outcome
 Outcome loadInAChild (const juce::File& file)
 {
     const auto cli = test::builtProgram ("tunewright-cli").getFullPathName();
-    const auto limits = "ulimit -v " + juce::String (kibibytesAllowed) + "; exec timeout -s KILL "
-                        + juce::String (secondsAllowed) + " \"$0\" info \"$1\"";
-    const auto result = test::runTool ({ "sh", "-c", limits, cli, file.getFullPathName() }, 60000);
+    const auto memoryLimit = test::builtWithSanitizer ? juce::String() : "ulimit -v " + juce::String (kibibytesAllowed) + "; ";
+    const auto limits = memoryLimit + "exec timeout -s KILL " + juce::String (secondsAllowed) + " \"$0\" info \"$1\"";
+    const auto result = test::runTool ({ "sh", "-c", limits, cli, file.getFullPathName() }, (secondsAllowed + 50) * 1000);
     return { result.exitCode, result.output.trim() };
 }
 

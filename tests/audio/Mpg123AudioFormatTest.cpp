@@ -398,8 +398,10 @@ TEST (Mpg123AudioFormat, FilesJoinedEndToEndPlayThrough)
     const auto ref = makeReference (dir);
     const int single = ref.decoded.getNumSamples();
     ASSERT_GT (single, 0);
-    auto bytes = bytesOf (ref.file);
-    bytes.append (bytes.getData(), bytes.getSize());
+    // Appended from a copy: appending a block to itself reads what growing it freed.
+    const auto once = bytesOf (ref.file);
+    auto bytes = once;
+    bytes.append (once.getData(), once.getSize());
     const auto joined = withBytes (dir.file ("joined.mp3"), bytes);
 
     auto reader = openMp3 (joined);

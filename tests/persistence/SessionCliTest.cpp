@@ -4,6 +4,7 @@
 // points at.
 #include "PersistenceTestSupport.h"
 
+#include "support/BuiltWithSanitizer.h"
 #include "support/TestAudio.h"
 
 #include <csignal>
@@ -211,8 +212,11 @@ TEST (SessionCli, HostileFilesEndWithinTheGoalWithASentence)
             EXPECT_TRUE (run.output.startsWith (c.output)) << run.output;
         else
             EXPECT_EQ (run.output.trim(), c.output);
-        EXPECT_LE (run.cpuSeconds, 2.0);
-        EXPECT_LE (run.peakMegabytes, 512.0);
+        if (! test::builtWithSanitizer)
+        {
+            EXPECT_LE (run.cpuSeconds, 2.0);
+            EXPECT_LE (run.peakMegabytes, 512.0);
+        }
         std::cout << "[          ] " << c.file.getFileName() << ": " << run.cpuSeconds << " s CPU, " << run.peakMegabytes << " MB\n";
     }
 }
