@@ -1,6 +1,7 @@
 // Memory stays bounded whatever the file's length: tunewright-cli info reads a
 // file from start to end (the hash, the overview pass, the first pages) and its
 // peak resident memory must not grow with the file.
+#include "support/BuiltWithSanitizer.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,10 @@ TEST (StreamingMemory, SixtyMinuteStereoWavStaysWithinTheBudget)
     std::cout << "peak resident memory: 1 minute " << small / 1024 << " MiB, 60 minutes " << large / 1024 << " MiB\n";
 
     // The page pool is 18 MiB; everything else is the program itself.
+    // (A sanitizer's shadow memory is more than that; there only growth counts.)
     constexpr int64_t budgetKiB = 64 * 1024;
-    EXPECT_LT (large, budgetKiB);
+    if (! test::builtWithSanitizer)
+        EXPECT_LT (large, budgetKiB);
     EXPECT_LT (large - small, 8 * 1024) << "memory grows with the file's length";
 }
 } // namespace
