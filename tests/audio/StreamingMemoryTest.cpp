@@ -47,7 +47,9 @@ TEST (StreamingMemory, SixtyMinuteStereoWavStaysWithinTheBudget)
     // (A sanitizer's shadow memory is more than that; there only growth counts.)
     constexpr int64_t budgetKiB = 64 * 1024;
     if (! test::builtWithSanitizer)
+    {
         EXPECT_LT (large, budgetKiB);
+    }
     EXPECT_LT (large - small, 8 * 1024) << "memory grows with the file's length";
 }
 } // namespace
