@@ -90,6 +90,12 @@ namespace
 {
 TEST (HeapCallCounter, SeesMallocFreeAndAlignedAllocationsOfThisThreadOnly)
 {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's allocator hooks miss one of these calls; the normal
+    // build and the AddressSanitizer build count all of them, and under this
+    // one the real-time tests still see plain malloc and free.
+    GTEST_SKIP() << "ThreadSanitizer's allocator hooks do not see every call";
+#endif
     resetHeapCallsOnThisThread();
     void* a = std::malloc (100);
     void* b = nullptr;
