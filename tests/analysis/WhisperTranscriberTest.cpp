@@ -9,6 +9,7 @@
 #include "analysis/WhisperCppTranscriber.h"
 #include "analysis/WhisperModelLoading.h"
 #include "document/WordCharRanges.h"
+#include "support/BuiltWithSanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -312,7 +313,9 @@ TEST_F (WhisperTranscriberTest, ACancelDuringInferenceStopsWhisperPromptly)
     EXPECT_FALSE (result.success);
     EXPECT_TRUE (result.error.isEmpty()) << "an aborted inference is a cancel, not a failure: " << result.error;
     EXPECT_TRUE (result.lines.empty()) << "the interrupted chunk's segments are not used";
-    EXPECT_LT (waited.count(), 20000);
+    // A sanitizer slows every step of the graph many times over; the abort is
+    // checked between steps, so the bound grows with them.
+    EXPECT_LT (waited.count(), test::builtWithSanitizer ? 120000 : 20000);
 }
 
 TEST_F (WhisperTranscriberTest, AlignmentByTranscriptionKeepsTheSuppliedLines)
