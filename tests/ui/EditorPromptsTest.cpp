@@ -523,7 +523,10 @@ TEST_F (EditorModelDownload, ASuccessfulDownloadInstallsTheModelAndSaysItIsReady
     script.press ("Download");
 
     ASSERT_TRUE (waitForBanner ("Whisper model ready.")) << editor->getBannerText();
-    EXPECT_EQ (editor->getBannerText(), "Whisper model ready.");   // no song, so nothing to transcribe yet
+    // No song, so nothing to transcribe yet, and no failure to report either:
+    // the next ticks leave the banner as it is.
+    test::pumpFor (300);
+    EXPECT_EQ (editor->getBannerText(), "Whisper model ready.");
     EXPECT_FALSE (editor->isBannerError());
     EXPECT_TRUE (models.file (fileName).existsAsFile());
 }

@@ -255,6 +255,13 @@ void TunewrightAudioProcessorEditor::promptToDownloadWhisperModel (bool fromAuto
                     ed.setAutoLyricsOffAfterDecline();
                 return;
             }
+            // Without audio to listen to there is nothing to start: asking
+            // would only count a failure whose banner covers this one.
+            if (! ed.processor.getResolvedLyricAnalysisSource().isUsable())
+            {
+                ed.showStatusBanner ("Whisper model ready.", false);
+                return;
+            }
             switch (ed.processor.startRequestedAutoLyrics())
             {
                 case 2: ed.showStatusBanner ("Whisper model ready. Auto-syncing lyrics...", false); break;
