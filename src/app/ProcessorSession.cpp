@@ -12,6 +12,24 @@ namespace cvt::tunewright
 {
 namespace
 {
+// The view values the editor reports; true when any of them changed.
+bool replacePresentation (PresentationState& p, SelectedView view, const juce::String& unknownViewText,
+                          float lyricFontSize, bool followMode, double timelineZoom,
+                          const juce::String& lyricWindowBounds)
+{
+    if (p.selectedView == view && p.unknownViewText == unknownViewText
+        && juce::exactlyEqual (p.lyricFontSize, lyricFontSize) && p.followMode == followMode
+        && juce::exactlyEqual (p.timelineZoom, timelineZoom) && p.lyricWindowBounds == lyricWindowBounds)
+        return false;
+    p.selectedView = view;
+    p.unknownViewText = unknownViewText;
+    p.lyricFontSize = lyricFontSize;
+    p.followMode = followMode;
+    p.timelineZoom = timelineZoom;
+    p.lyricWindowBounds = lyricWindowBounds;
+    return true;
+}
+
 juce::String nowIso8601()
 {
     return juce::Time::getCurrentTime().toISO8601 (true);
@@ -621,31 +639,18 @@ void TunewrightAudioProcessor::setPresentationState (const juce::String& selecte
                                                      const juce::String& lyricWindowBounds)
 {
     const auto view = selectedViewFromText (selectedView);
-    if (view == SelectedView::unknown && presentation.unknownViewText != selectedView)
-    {
-        presentation.unknownViewText = selectedView;
-        presentation.selectedView = view;
-        markMetadataDirty (hasLoadedSessionContent() ? DocumentChangeKind::UserEdit
-                                                     : DocumentChangeKind::AnalysisResult);
-    }
-    setPresentationState (view, lyricFontSize, followMode, timelineZoom, lyricWindowBounds);
+    if (replacePresentation (presentation, view, view == SelectedView::unknown ? selectedView : juce::String(),
+                             lyricFontSize, followMode, timelineZoom, lyricWindowBounds))
+        markMetadataDirty (hasLoadedSessionContent() ? DocumentChangeKind::UserEdit : DocumentChangeKind::AnalysisResult);
 }
 
 void TunewrightAudioProcessor::setPresentationState (SelectedView selectedView, float lyricFontSize, bool followMode,
                                                      double timelineZoom, const juce::String& lyricWindowBounds)
 {
-    if (presentation.selectedView == selectedView && juce::exactlyEqual (presentation.lyricFontSize, lyricFontSize)
-        && presentation.followMode == followMode && juce::exactlyEqual (presentation.timelineZoom, timelineZoom)
-        && presentation.lyricWindowBounds == lyricWindowBounds)
-        return;
-    if (selectedView != SelectedView::unknown)
-        presentation.unknownViewText = {};
-    presentation.selectedView = selectedView;
-    presentation.lyricFontSize = lyricFontSize;
-    presentation.followMode = followMode;
-    presentation.timelineZoom = timelineZoom;
-    presentation.lyricWindowBounds = lyricWindowBounds;
-    markMetadataDirty (hasLoadedSessionContent() ? DocumentChangeKind::UserEdit : DocumentChangeKind::AnalysisResult);
+    const auto unknownText = selectedView == SelectedView::unknown ? presentation.unknownViewText : juce::String();
+    if (replacePresentation (presentation, selectedView, unknownText, lyricFontSize, followMode, timelineZoom,
+                             lyricWindowBounds))
+        markMetadataDirty (hasLoadedSessionContent() ? DocumentChangeKind::UserEdit : DocumentChangeKind::AnalysisResult);
 }
 
 } // namespace cvt::tunewright

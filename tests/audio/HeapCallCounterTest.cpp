@@ -3,6 +3,7 @@
 // Under AddressSanitizer or ThreadSanitizer the sanitizer owns malloc; there
 // the counts come from its allocator hooks instead, which see the same calls.
 #include "HeapCallCounter.h"
+#include "support/BuiltWithSanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,11 @@
 #include <cstdlib>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define TUNEWRIGHT_SANITIZER_OWNS_MALLOC 1
+#if TUNEWRIGHT_BUILT_WITH_SANITIZER
 // The sanitizers' allocator interface (GCC ships the runtime but not this header).
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, size_t),
                                                           void (*freeHook) (const volatile void*));
 #else
- #define TUNEWRIGHT_SANITIZER_OWNS_MALLOC 0
-#endif
-
-#if ! TUNEWRIGHT_SANITIZER_OWNS_MALLOC
 extern "C"
 {
 void* __libc_malloc (size_t);
@@ -54,7 +50,7 @@ inline void countFree (const volatile void* p) noexcept
         ++freesOnThread;
 }
 
-#if TUNEWRIGHT_SANITIZER_OWNS_MALLOC
+#if TUNEWRIGHT_BUILT_WITH_SANITIZER
 void onSanitizerMalloc (const volatile void*, size_t)
 {
     countAllocation();
@@ -68,7 +64,7 @@ void onSanitizerFree (const volatile void* p)
 
 [[maybe_unused]] __attribute__ ((constructor)) void startCounting()
 {
-#if TUNEWRIGHT_SANITIZER_OWNS_MALLOC
+#if TUNEWRIGHT_BUILT_WITH_SANITIZER
     __sanitizer_install_malloc_and_free_hooks (onSanitizerMalloc, onSanitizerFree);
 #endif
     counting.store (true);
@@ -124,7 +120,7 @@ TEST (HeapCallCounter, SeesMallocFreeAndAlignedAllocationsOfThisThreadOnly)
 } // namespace
 } // namespace cvt::tunewright::test
 
-#if ! TUNEWRIGHT_SANITIZER_OWNS_MALLOC
+#if ! TUNEWRIGHT_BUILT_WITH_SANITIZER
 using cvt::tunewright::test::countAllocation;
 using cvt::tunewright::test::countFree;
 

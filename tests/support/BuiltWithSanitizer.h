@@ -4,13 +4,16 @@
 // those tests check the outcome alone.
 #pragma once
 
+// For the preprocessor too, where a definition depends on it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define TUNEWRIGHT_BUILT_WITH_SANITIZER 1
+#else
+ #define TUNEWRIGHT_BUILT_WITH_SANITIZER 0
+#endif
+
 namespace cvt::tunewright::test
 {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool builtWithSanitizer = true;
-#else
-inline constexpr bool builtWithSanitizer = false;
-#endif
+inline constexpr bool builtWithSanitizer = TUNEWRIGHT_BUILT_WITH_SANITIZER != 0;
 
 } // namespace cvt::tunewright::test
