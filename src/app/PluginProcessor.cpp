@@ -127,8 +127,8 @@ void TunewrightAudioProcessor::getStateInformation (juce::MemoryBlock& destinati
     juce::ValueTree state ("TunewrightState");
     state.setProperty ("schemaVersion", currentSessionSchemaVersion, nullptr);
     state.setProperty ("sessionJson", SessionSerializer::toJson (buildSessionSnapshot()), nullptr);
-    if (cleanBaseline.has_value())
-        state.setProperty ("cleanBaselineJson", SessionSerializer::toJson (*cleanBaseline), nullptr);
+    if (const auto& baseline = sessionFiles.getCleanBaseline(); baseline.has_value())
+        state.setProperty ("cleanBaselineJson", SessionSerializer::toJson (*baseline), nullptr);
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
 }
@@ -178,13 +178,10 @@ void TunewrightAudioProcessor::setStateInformation (const void* data, int sizeIn
 
         noteHostStateRestore (snapshot.savedAtEpochMs);
         applySessionSnapshot (snapshot, nullptr);
-        if (candidateBaseline.has_value())
-            cleanBaseline = std::move (candidateBaseline);
-        else if (! snapshot.hasUnsavedUserEdits
-                 && (snapshot.songPath.isNotEmpty() || ! snapshot.document.lines.empty() || ! snapshot.document.chords.empty()))
-            cleanBaseline = snapshot;
-        else
-            cleanBaseline.reset();
+        if (! candidateBaseline.has_value() && ! snapshot.hasUnsavedUserEdits
+            && (snapshot.songPath.isNotEmpty() || ! snapshot.document.lines.empty() || ! snapshot.document.chords.empty()))
+            candidateBaseline = snapshot;
+        sessionFiles.setCleanBaseline (std::move (candidateBaseline));
         return;
     }
 
@@ -200,7 +197,7 @@ void TunewrightAudioProcessor::setStateInformation (const void* data, int sizeIn
     // That form recorded nothing about the song's audio: any rate is its own.
     snapshot.sampleRate = 0.0;
     applySessionSnapshot (snapshot, nullptr);
-    cleanBaseline = std::move (candidateBaseline);
+    sessionFiles.setCleanBaseline (std::move (candidateBaseline));
 }
 
 } // namespace cvt::tunewright

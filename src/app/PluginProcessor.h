@@ -7,7 +7,8 @@
 // The operations are split by subject: PluginProcessor.cpp (construction, audio
 // duties, host state), ProcessorSongLoading.cpp (songs and relinking),
 // ProcessorStems.cpp (stem import), ProcessorLyricFiles.cpp (lyric import/export),
-// ProcessorSession.cpp (session snapshot, save, load, rollback, reset),
+// ProcessorSession.cpp (session snapshot, reset; SessionFileOperations saves,
+// opens and rolls back the session's file),
 // ProcessorAutosave.cpp (change tracking, autosave, startup recovery),
 // ProcessorUserSettings.cpp (what the user settings change; UserSettingsStore
 // keeps them and their file), ProcessorAnalysis*.cpp
@@ -21,6 +22,7 @@
 #include "app/MediaPreloader.h"
 #include "app/PendingRelinkState.h"
 #include "app/SessionAutosave.h"
+#include "app/SessionFileOperations.h"
 #include "app/UserSettingsStore.h"
 #include "app/ViewChoices.h"
 #include "audio/PracticeEngine.h"
@@ -214,7 +216,7 @@ public:
     //==========================================================================
     // Session snapshot, save and load (ProcessorSession.cpp)
     enum class UnsavedPromptChoice : int32_t { cancel = 0, save = 1, discard = 2 };
-    enum class CleanRollbackOutcome : int32_t { restoredSession = 0, resetToEmpty = 1, failed = 2 };
+    using CleanRollbackOutcome = SessionFileOperations::RollbackOutcome;
 
     // Installed by the user interface: asks the user what to do with unsaved
     // edits and calls the decision, now or later. With save, the file is where
@@ -247,9 +249,9 @@ public:
     void setPresentationState (const juce::String& selectedView, float lyricFontSize, bool followMode,
                                double timelineZoom, const juce::String& lyricWindowBounds);
 
-    juce::File getCurrentSessionFile() const { return currentSessionFile; }
+    juce::File getCurrentSessionFile() const { return sessionFiles.getCurrentFile(); }
     juce::String getRelinkMessage() const { return relinkMessage; }
-    const std::optional<SessionSnapshotData>& getCleanBaseline() const noexcept { return cleanBaseline; }
+    const std::optional<SessionSnapshotData>& getCleanBaseline() const noexcept { return sessionFiles.getCleanBaseline(); }
 
     //==========================================================================
     // Changes worth saving, autosave and startup recovery (ProcessorAutosave.cpp)
@@ -378,7 +380,6 @@ private:
     // Session and autosave helpers.
     void cancelAllAnalysis();
     bool writeRecoverySnapshot (juce::String& error, const char* fallbackMessage);
-    void applySnapshotAsCleanSession (SessionSnapshotData snapshot, const juce::File& file, juce::String* error);
     void resetWorkspace (bool keepAutosaveFile);
     void noteHostStateRestore (int64_t savedAtEpochMs);
 
@@ -406,8 +407,6 @@ private:
     juce::String relinkMessage;
 
     UserSettingsStore settingsStore;
-    juce::File currentSessionFile;
-    std::optional<SessionSnapshotData> cleanBaseline;
 
     // What startup recovery weighs (setStateInformation sets the host flags).
     bool startupRecoveryOffered = false;
@@ -418,6 +417,9 @@ private:
     // Changes worth saving, the autosave and its writer thread, which the
     // destructor's last write stops while everything a snapshot reads is alive.
     SessionAutosave autosave { [this] { return buildSessionSnapshot(); } };
+    // The session's own file and the clean state it holds.
+    SessionFileOperations sessionFiles { autosave, [this] { return buildSessionSnapshot(); },
+                                         [this] (const SessionSnapshotData& snapshot, juce::String* error) { applySessionSnapshot (snapshot, error); } };
     MediaPreloader mediaPreloader;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TunewrightAudioProcessor)

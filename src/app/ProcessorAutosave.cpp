@@ -160,17 +160,12 @@ void TunewrightAudioProcessor::declineStartupRecovery()
 
 bool TunewrightAudioProcessor::recoverFromAutosave (juce::String& error)
 {
-    SessionSnapshotData snapshot;
-    bool recovered = false;
-    juce::String loadMessage;
-    if (! SessionSerializer::loadFromFileWithRecovery (getEffectiveAutosaveFile(), snapshot, recovered, loadMessage))
-    {
-        error = loadMessage;
+    auto session = SessionFileOperations::read (getEffectiveAutosaveFile(), error);
+    if (! session.has_value())
         return false;
-    }
     juce::String applyMessage;
-    applySessionSnapshot (snapshot, &applyMessage);
-    error = applyMessage.isNotEmpty() ? applyMessage : (recovered ? loadMessage : juce::String());
+    applySessionSnapshot (session->snapshot, &applyMessage);
+    error = applyMessage.isNotEmpty() ? applyMessage : session->backupNotice;
     return true;
 }
 

@@ -1,12 +1,11 @@
 // The session as a whole: turning the live state into a snapshot and back,
-// saving and loading session files, rolling back to the last clean session,
 // emptying the workspace, asking before unsaved edits are replaced, and the
-// presentation values that travel with the session.
+// presentation values that travel with the session. Saving, opening and
+// rolling back the session's file are SessionFileOperations' forwards here.
 #include "app/PluginProcessor.h"
 
 #include "audio/AudioFileLoader.h"
 #include "persistence/SessionSchemaVersion.h"
-#include "persistence/SessionSerializer.h"
 
 namespace cvt::tunewright
 {
@@ -35,12 +34,6 @@ juce::String nowIso8601()
     return juce::Time::getCurrentTime().toISO8601 (true);
 }
 
-// Paths come from files the user may have edited: only an absolute path names a file.
-juce::File fileFromPath (const juce::String& path)
-{
-    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-}
-
 juce::String fileNameOfPath (const juce::String& path)
 {
     return path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
@@ -54,7 +47,7 @@ juce::String fileNameWithoutExtensionOfPath (const juce::String& path)
 
 AudioLoadResult loadAudioAt (MediaPreloader& preloader, const juce::String& path)
 {
-    const auto file = fileFromPath (path);
+    const auto file = fileFromStoredPath (path);
     if (file == juce::File())
     {
         AudioLoadResult missing;
@@ -93,7 +86,7 @@ SessionSnapshotData TunewrightAudioProcessor::buildSessionSnapshot()
     s.modifiedIso8601 = nowIso8601();
     s.appVersion = persistence::thisTunewrightVersion();
     s.savedAtEpochMs = advanceMonotonicSnapshotMs();
-    s.lastSavedSessionPath = currentSessionFile.getFullPathName();
+    s.lastSavedSessionPath = sessionFiles.getCurrentFile().getFullPathName();
     s.hasUnsavedUserEdits = autosave.hasUnsavedUserEdits();
 
     // Identity of the song: the loaded one, else what a pending relink expects.
@@ -208,7 +201,7 @@ void TunewrightAudioProcessor::applySessionSnapshot (const SessionSnapshotData& 
 
     // Identity
     songPath = snapshot.songPath;
-    currentSessionFile = fileFromPath (snapshot.lastSavedSessionPath);
+    sessionFiles.setCurrentFile (fileFromStoredPath (snapshot.lastSavedSessionPath));
     sessionUuid = snapshot.sessionUuid.isNotEmpty() ? snapshot.sessionUuid : juce::Uuid().toDashedString();
     createdIso8601 = snapshot.createdIso8601.isNotEmpty() ? snapshot.createdIso8601 : nowIso8601();
 
@@ -332,51 +325,22 @@ bool TunewrightAudioProcessor::saveSessionFile (const juce::File& file, float ac
     JUCE_ASSERT_MESSAGE_THREAD
     presentation.accentHue = accentHue;
     presentation.brightness = brightness;
-
-    // Changes reported from another thread after this point are not in the
-    // file and stay due for the autosave.
-    const auto revision = autosave.getDirtyRevision();
-    auto snapshot = buildSessionSnapshot();
-    snapshot.hasUnsavedUserEdits = false;
-    snapshot.lastSavedSessionPath = file.getFullPathName();
-    if (! SessionSerializer::saveToFile (file, snapshot, error))
-        return false;
-
-    currentSessionFile = file;
-    cleanBaseline = std::move (snapshot);
-    autosave.setUnsavedUserEdits (false);
-    autosave.discardUpTo (revision);
-    return true;
+    return sessionFiles.save (file, error);
 }
 
 bool TunewrightAudioProcessor::saveToLastSessionFile (float accentHue, float brightness, juce::String& error)
 {
-    if (currentSessionFile == juce::File())
+    if (sessionFiles.getCurrentFile() == juce::File())
     {
         error = "No destination session file set.";
         return false;
     }
-    return saveSessionFile (currentSessionFile, accentHue, brightness, error);
+    return saveSessionFile (sessionFiles.getCurrentFile(), accentHue, brightness, error);
 }
 
 juce::Array<juce::File> TunewrightAudioProcessor::audioFilesNamedBy (const juce::File& sessionFile)
 {
-    SessionSnapshotData snapshot;
-    bool usedBackup = false;
-    juce::String ignored;
-    juce::Array<juce::File> files;
-    if (! SessionSerializer::loadFromFileWithRecovery (sessionFile, snapshot, usedBackup, ignored))
-        return files;
-    auto add = [&files] (const juce::String& path)
-    {
-        const auto file = fileFromPath (path);
-        if (file != juce::File() && file.existsAsFile())
-            files.addIfNotAlreadyThere (file);
-    };
-    add (snapshot.songPath);
-    for (size_t slot = 0; slot < sessionStemSlotCount; ++slot)
-        add (snapshot.stems[slot].path.isNotEmpty() ? snapshot.stems[slot].path : snapshot.stemPaths[slot]);
-    return files;
+    return SessionFileOperations::audioFilesNamedBy (sessionFile);
 }
 
 bool TunewrightAudioProcessor::writeRecoverySnapshot (juce::String& error, const char* fallbackMessage)
@@ -388,36 +352,18 @@ bool TunewrightAudioProcessor::writeRecoverySnapshot (juce::String& error, const
     return false;
 }
 
-void TunewrightAudioProcessor::applySnapshotAsCleanSession (SessionSnapshotData snapshot, const juce::File& file,
-                                                           juce::String* error)
-{
-    snapshot.lastSavedSessionPath = file.getFullPathName();
-    applySessionSnapshot (snapshot, error);
-    currentSessionFile = file;
-    snapshot.hasUnsavedUserEdits = false;
-    cleanBaseline = std::move (snapshot);
-    autosave.setUnsavedUserEdits (false);
-}
-
 bool TunewrightAudioProcessor::canReadSessionFile (const juce::File& file, juce::String& error)
 {
-    SessionSnapshotData scratch;
-    bool usedBackup = false;
-    return SessionSerializer::loadFromFileWithRecovery (file, scratch, usedBackup, error);
+    return SessionFileOperations::canRead (file, error);
 }
 
 bool TunewrightAudioProcessor::loadSessionFile (const juce::File& file, float& outAccentHue, float& outBrightness,
                                                 juce::String& error, bool preserveRecovery)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    SessionSnapshotData snapshot;
-    bool recovered = false;
-    juce::String loadMessage;
-    if (! SessionSerializer::loadFromFileWithRecovery (file, snapshot, recovered, loadMessage))
-    {
-        error = loadMessage;
+    auto session = SessionFileOperations::read (file, error);
+    if (! session.has_value())
         return false;
-    }
 
     // Edits nobody was asked about stay in the recovery copy written here;
     // deleting it after the load would lose them.
@@ -429,59 +375,20 @@ bool TunewrightAudioProcessor::loadSessionFile (const juce::File& file, float& o
             return false;
     }
 
-    juce::String applyMessage;
-    applySnapshotAsCleanSession (snapshot, file, &applyMessage);
-    if (keepRecoveryCopy)
-        autosave.markAllWritten();
-    else
-        discardAutosave();
-
-    error = applyMessage.isNotEmpty() ? applyMessage : (recovered ? loadMessage : juce::String());
-    outAccentHue = snapshot.accentHue;
-    outBrightness = snapshot.brightness;
+    outAccentHue = session->snapshot.accentHue;
+    outBrightness = session->snapshot.brightness;
+    error = sessionFiles.open (std::move (*session), file, keepRecoveryCopy);
     return true;
 }
 
 //==============================================================================
 TunewrightAudioProcessor::CleanRollbackOutcome TunewrightAudioProcessor::discardUserEditsForCleanRollback (juce::String& error)
 {
-    error.clear();
-    if (currentSessionFile != juce::File())
-    {
-        const auto file = currentSessionFile;
-        SessionSnapshotData snapshot;
-        bool recovered = false;
-        juce::String loadMessage;
-        if (! SessionSerializer::loadFromFileWithRecovery (file, snapshot, recovered, loadMessage))
-        {
-            error = "Could not restore saved session \"" + file.getFileName() + "\": " + loadMessage;
-            return CleanRollbackOutcome::failed;
-        }
-        cancelAllAnalysis();
-        discardAutosaveAndClearUserEdits();
-        juce::String applyMessage;
-        applySnapshotAsCleanSession (std::move (snapshot), file, &applyMessage);
-        discardAutosave();
-        // The user should know when the saved file was damaged and its backup used.
-        error = applyMessage.isNotEmpty() ? applyMessage : (recovered ? loadMessage : juce::String());
-        return CleanRollbackOutcome::restoredSession;
-    }
-
     cancelAllAnalysis();
-    if (cleanBaseline.has_value())
-    {
-        auto baseline = *cleanBaseline;
-        discardAutosaveAndClearUserEdits();
-        applySessionSnapshot (baseline, &error);
-        baseline.hasUnsavedUserEdits = false;
-        cleanBaseline = std::move (baseline);
-        autosave.setUnsavedUserEdits (false);
-        discardAutosave();
-        return CleanRollbackOutcome::restoredSession;
-    }
-
-    resetToEmptyWorkspace();
-    return CleanRollbackOutcome::resetToEmpty;
+    const auto outcome = sessionFiles.rollBack (error);
+    if (outcome == CleanRollbackOutcome::resetToEmpty)
+        resetToEmptyWorkspace();
+    return outcome;
 }
 
 void TunewrightAudioProcessor::resetToEmptyWorkspace()
@@ -513,8 +420,7 @@ void TunewrightAudioProcessor::resetWorkspace (bool keepAutosaveFile)
     resetLyricBookkeeping();
 
     songPath.clear();
-    currentSessionFile = juce::File();
-    cleanBaseline.reset();
+    sessionFiles.forget();
     relinkMessage.clear();
     pendingRelink = {};
     for (auto& path : stemPaths)
@@ -603,7 +509,7 @@ void TunewrightAudioProcessor::confirmUnsavedUserEditsBeforeAction (float accent
                                     return;
                                 case UnsavedPromptChoice::save:
                                 {
-                                    const auto target = file != juce::File() ? file : currentSessionFile;
+                                    const auto target = file != juce::File() ? file : sessionFiles.getCurrentFile();
                                     if (target == juce::File())
                                     {
                                         answer (false);

@@ -30,8 +30,7 @@ bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::Strin
     resetLyricBookkeeping();
 
     songPath = file.getFullPathName();
-    currentSessionFile = juce::File();
-    cleanBaseline.reset();
+    sessionFiles.forget();
     relinkMessage.clear();
     pendingRelink = {};
     for (auto& path : stemPaths)

@@ -6,15 +6,6 @@
 
 namespace cvt::tunewright
 {
-namespace
-{
-// An empty or relative text names no folder: the default models folder is used.
-juce::File modelDirectoryFrom (const juce::String& path)
-{
-    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-}
-} // namespace
-
 void TunewrightAudioProcessor::loadUserSettings (const juce::File& file)
 {
     settingsStore.load (file);
@@ -26,7 +17,7 @@ void TunewrightAudioProcessor::applyUserSettings()
     const auto& settings = settingsStore.get();
     presentation.accentHue = settings.defaultThemeHue;
     presentation.brightness = settings.defaultThemeBrightness;
-    ModelManager::setCustomModelsDirectory (modelDirectoryFrom (settings.modelDirectory));
+    ModelManager::setCustomModelsDirectory (fileFromStoredPath (settings.modelDirectory));
     analysisCache.setBudgetMb (settings.cacheBudgetMb);
     settingsStore.applyAudioDeviceConfig();
 }
@@ -50,7 +41,7 @@ void TunewrightAudioProcessor::setUserSettingsFileForTests (const juce::File& fi
 void TunewrightAudioProcessor::setModelDirectory (const juce::String& path)
 {
     settingsStore.setModelDirectory (path);
-    ModelManager::setCustomModelsDirectory (modelDirectoryFrom (path));
+    ModelManager::setCustomModelsDirectory (fileFromStoredPath (path));
 }
 
 void TunewrightAudioProcessor::setCacheBudgetMb (int32_t mb)
