@@ -20,5 +20,5 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
               _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_NORMAL _NET_WM_STATE _NET_WM_STATE_HIDDEN _MOTIF_WM_HINTS; do
     xprop -root -f "TUNEWRIGHT_TEST_$atom" 32a -set "TUNEWRIGHT_TEST_$atom" "$atom"
   done
-  exec "$0" --gtest_filter="LyricWindowOnScreen.*"
+  exec "$0" --gtest_filter="LyricWindowOnScreen.*:LyricsViewHostOnScreen.*"
 ' "$program"

@@ -128,7 +128,7 @@ void TunewrightAudioProcessorEditor::requestClearCurrentSession()
         }
         e.timeline.setShowStemsView (false);
         e.closeDockedLyricsPanel();
-        e.refreshLyricWindowContent();
+        e.lyricsViews.refreshShowing();
         e.syncPresentationToProcessor();
         e.showStatusBanner ("Cleared current song, lyrics and chords.", false);
     });

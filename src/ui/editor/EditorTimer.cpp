@@ -70,7 +70,7 @@ void TunewrightAudioProcessorEditor::timerCallback()
         timeline.setLyricAnalysisSource (source.stemSlot, source.label, source.isUsable());
     }
 
-    refreshLyricWindowContent();
+    lyricsViews.refreshShowing();
 
     if (snapshot.offlineBypass)
         showStatusBanner ("Host offline bounce is not supported in v1; outputting silence.", false);

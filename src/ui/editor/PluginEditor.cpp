@@ -25,17 +25,21 @@ auto guardedBy (SafeEditor safe)
         };
     };
 }
+
+// A plug-in host keeps the lyrics inside the editor; the standalone window can
+// afford a window of their own.
+bool lyricsStartDocked (juce::AudioProcessor::WrapperType wrapper)
+{
+    return wrapper != juce::AudioProcessor::wrapperType_Standalone
+           && wrapper != juce::AudioProcessor::wrapperType_Undefined;
+}
 } // namespace
 
 TunewrightAudioProcessorEditor::TunewrightAudioProcessorEditor (TunewrightAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      lyricsViews (p.getEngine(), p.getDocument(), *this, lyricsStartDocked (p.wrapperType))
 {
-    // A plug-in host keeps the lyrics inside the editor; the standalone window
-    // can afford a window of their own.
-    const auto wrapper = processor.wrapperType;
-    lyricsDocked = wrapper != juce::AudioProcessor::wrapperType_Standalone
-                   && wrapper != juce::AudioProcessor::wrapperType_Undefined;
-
     installDefaultDialogs();
 
     setLookAndFeel (&lookAndFeel);
@@ -68,6 +72,16 @@ TunewrightAudioProcessorEditor::TunewrightAudioProcessorEditor (TunewrightAudioP
     loadingStrip.onCancel = [this] { processor.getMediaPreloader().cancel(); };
     visualiser.attachLyricRibbon (processor.getEngine(), processor.getDocument());
 
+    // The host is a member: it outlives none of these calls.
+    lyricsViews.wireContent = [this] (LyricWindowContent& content) { wireLyricContentCallbacks (content); };
+    lyricsViews.onPresentationChanged = [this] { syncPresentationToProcessor(); };
+    lyricsViews.onDockedShowingChanged = [this] (bool dockedShowing) {
+        visualiser.setVisible (! dockedShowing);
+        if (dockedShowing)
+            statusBanner.toFront (false);
+        resized();
+    };
+
     connectChildCallbacks();
     applySettingsAndPresentationFromProcessor();
 
@@ -82,9 +96,7 @@ TunewrightAudioProcessorEditor::~TunewrightAudioProcessorEditor()
     syncPresentationToProcessor();
     stopTimer();
     setLookAndFeel (nullptr);
-    dockedLyrics.reset();
     activeChooser.reset();
-    lyricWindow.reset();
 }
 
 void TunewrightAudioProcessorEditor::connectChildCallbacks()
@@ -182,10 +194,7 @@ void TunewrightAudioProcessorEditor::connectChildCallbacks()
 
 void TunewrightAudioProcessorEditor::showPlayerView()
 {
-    if (dockedLyrics != nullptr)
-        dockedLyrics->setVisible (false);
-    visualiser.setVisible (true);
-    resized();
+    lyricsViews.hideDocked();
 }
 
 void TunewrightAudioProcessorEditor::closeDockedLyricsPanel()
@@ -237,16 +246,7 @@ void TunewrightAudioProcessorEditor::wireLyricContentCallbacks (LyricWindowConte
                                         e.showPlayerView();
                                         e.syncPresentationToProcessor();
                                     });
-    content.onToggleDock = guarded ([] (TunewrightAudioProcessorEditor& e)
-                                    {
-                                        bool editMode = false;
-                                        if (e.dockedLyrics != nullptr && e.dockedLyrics->isVisible())
-                                            editMode = e.dockedLyrics->isEditMode();
-                                        else if (e.lyricWindow != nullptr)
-                                            editMode = e.lyricWindow->getContent().isEditMode();
-                                        e.lyricsDocked = ! e.lyricsDocked;
-                                        e.openOrFocusLyricWindow (editMode);
-                                    });
+    content.onToggleDock = guarded ([] (TunewrightAudioProcessorEditor& e) { e.lyricsViews.toggleDock (e.processor.getPresentation(), e.palette); });
 }
 
 void TunewrightAudioProcessorEditor::onRealignLines (const juce::StringArray& lineIds)
@@ -276,65 +276,7 @@ void TunewrightAudioProcessorEditor::onRealignLines (const juce::StringArray& li
 
 void TunewrightAudioProcessorEditor::openOrFocusLyricWindow (bool editMode)
 {
-    const auto& stored = processor.getPresentation();
-    if (lyricsDocked)
-    {
-        if (lyricWindow != nullptr)
-            lyricWindow->setVisible (false);
-        if (dockedLyrics == nullptr)
-        {
-            dockedLyrics = std::make_unique<LyricWindowContent> (processor.getEngine(), processor.getDocument());
-            wireLyricContentCallbacks (*dockedLyrics);
-            addChildComponent (*dockedLyrics);
-        }
-        dockedLyrics->setDockedMode (true);
-        dockedLyrics->setFontSize (stored.lyricFontSize);
-        dockedLyrics->setFollowMode (stored.followMode);
-        dockedLyrics->setTheme (palette);
-        dockedLyrics->setEditMode (editMode);
-        dockedLyrics->refreshFromEngine();
-        visualiser.setVisible (false);
-        dockedLyrics->setVisible (true);
-        statusBanner.toFront (false);
-        resized();
-        syncPresentationToProcessor();
-        return;
-    }
-
-    if (dockedLyrics != nullptr)
-        dockedLyrics->setVisible (false);
-    visualiser.setVisible (true);
-    resized();
-    if (lyricWindow == nullptr)
-    {
-        lyricWindow = std::make_unique<LyricWindow> (processor.getEngine(), processor.getDocument(), palette);
-        lyricWindow->getContent().setFontSize (stored.lyricFontSize);
-        lyricWindow->getContent().setFollowMode (stored.followMode);
-        if (stored.lyricWindowBounds.isNotEmpty())
-            lyricWindow->restoreBoundsFromString (stored.lyricWindowBounds);
-        SafeEditor safe (this);
-        lyricWindow->onClosed = [safe]
-        {
-            if (safe == nullptr)
-                return;
-            if (safe->lyricWindow != nullptr)
-                safe->lyricWindow->setVisible (false);
-            safe->syncPresentationToProcessor();
-        };
-        lyricWindow->onBoundsChanged = [safe] (const juce::String&)
-        {
-            if (safe != nullptr)
-                safe->syncPresentationToProcessor();
-        };
-        wireLyricContentCallbacks (lyricWindow->getContent());
-    }
-    auto& content = lyricWindow->getContent();
-    content.setDockedMode (false);
-    content.setEditMode (editMode);
-    content.refreshFromEngine();
-    lyricWindow->setVisible (true);
-    lyricWindow->toFront (true);
-    syncPresentationToProcessor();
+    lyricsViews.open (editMode, processor.getPresentation(), palette);
 }
 
 void TunewrightAudioProcessorEditor::onAutoLyricsToggled (bool on)
@@ -398,52 +340,16 @@ void TunewrightAudioProcessorEditor::applyReducedMotionToChildren()
 
 bool TunewrightAudioProcessorEditor::closeLyricsViewsForEscape()
 {
-    bool closed = false;
-    if (lyricWindow != nullptr && lyricWindow->isVisible())
-    {
-        lyricWindow->setVisible (false);
-        syncPresentationToProcessor();
-        closed = true;
-    }
-    if (dockedLyrics != nullptr && dockedLyrics->isVisible())
-    {
-        showPlayerView();
-        syncPresentationToProcessor();
-        closed = true;
-    }
-    return closed;
-}
-
-void TunewrightAudioProcessorEditor::refreshLyricWindowContent()
-{
-    if (dockedLyrics != nullptr && dockedLyrics->isVisible())
-        dockedLyrics->refreshFromEngine();
-    if (lyricWindow != nullptr && lyricWindow->isVisible())
-        lyricWindow->getContent().refreshFromEngine();
+    return lyricsViews.closeForEscape();
 }
 
 void TunewrightAudioProcessorEditor::syncPresentationToProcessor()
 {
-    const auto& stored = processor.getPresentation();
-    const bool dockedVisible = dockedLyrics != nullptr && dockedLyrics->isVisible();
-    const bool windowVisible = lyricWindow != nullptr && lyricWindow->isVisible();
-    const auto view = (dockedVisible || windowVisible) ? SelectedView::lyrics
-                      : timeline.isShowingStemsView()  ? SelectedView::stems
-                                                       : SelectedView::player;
-    float fontSize = stored.lyricFontSize;
-    bool followMode = stored.followMode;
-    if (dockedVisible)
-    {
-        fontSize = dockedLyrics->getFontSize();
-        followMode = dockedLyrics->isFollowMode();
-    }
-    else if (lyricWindow != nullptr)
-    {
-        fontSize = lyricWindow->getContent().getFontSize();
-        followMode = lyricWindow->getContent().isFollowMode();
-    }
-    const auto bounds = lyricWindow != nullptr ? lyricWindow->getWindowStateAsString() : stored.lyricWindowBounds;
-    processor.setPresentationState (view, fontSize, followMode, timeline.getZoom(), bounds);
+    const auto lyrics = lyricsViews.describe (processor.getPresentation());
+    const auto view = lyrics.showing                  ? SelectedView::lyrics
+                      : timeline.isShowingStemsView() ? SelectedView::stems
+                                                      : SelectedView::player;
+    processor.setPresentationState (view, lyrics.fontSize, lyrics.followMode, timeline.getZoom(), lyrics.windowBounds);
 }
 
 void TunewrightAudioProcessorEditor::applySettingsAndPresentationFromProcessor()
@@ -464,13 +370,7 @@ void TunewrightAudioProcessorEditor::applySettingsAndPresentationFromProcessor()
         return;
     }
     showPlayerView();
-    if (lyricWindow != nullptr)
-    {
-        lyricWindow->getContent().setFontSize (stored.lyricFontSize);
-        lyricWindow->getContent().setFollowMode (stored.followMode);
-        if (stored.lyricWindowBounds.isNotEmpty())
-            lyricWindow->restoreBoundsFromString (stored.lyricWindowBounds);
-    }
+    lyricsViews.applyStored (stored);
 }
 
 void TunewrightAudioProcessorEditor::applyTheme()
@@ -493,10 +393,7 @@ void TunewrightAudioProcessorEditor::applyTheme()
     rightPanels.setTheme (palette);
     transportBar.setTheme (palette);
     timeline.setTheme (palette);
-    if (lyricWindow != nullptr)
-        lyricWindow->setTheme (palette);
-    if (dockedLyrics != nullptr)
-        dockedLyrics->setTheme (palette);
+    lyricsViews.setTheme (palette);
     loadingStrip.setTheme (palette);
 
     statusBanner.setTheme (palette);
@@ -575,8 +472,7 @@ void TunewrightAudioProcessorEditor::resized()
     const int visualHeight = atLeastZero (upperHeight - transportHeight - 8);
     middleArea = { middleX, upperTop, middleWidth, visualHeight };
     visualiser.setBounds (middleArea);
-    if (dockedLyrics != nullptr)
-        dockedLyrics->setBounds (middleArea);
+    lyricsViews.setDockedBounds (middleArea);
 
     const int bannerWidth = middleArea.getWidth() < 241 ? 160 : middleArea.getWidth() - 80;
     statusBanner.setBounds (middleArea.getX() + 40, middleArea.getY() + 10, bannerWidth, 26);

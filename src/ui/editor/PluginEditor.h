@@ -3,7 +3,7 @@
 // and the practice engine, refreshes them 30 times a second from the engine's
 // snapshot and the document, and owns the status banner (StatusBanner), the keyboard
 // shortcuts, file drops, the compact menu, the prompts and file choosers, and
-// the lyrics view. It keeps no song, document or transport state of its own.
+// the lyrics view's host (LyricsViewHost). It keeps no song, document or transport state of its own.
 //
 // The member functions live in several files: PluginEditor.cpp (construction,
 // theme, layout, painting, presentation state, lyrics view), EditorTimer.cpp,
@@ -14,6 +14,7 @@
 #include "app/PluginProcessor.h"
 #include "ui/editor/EditorDialogs.h"
 #include "ui/editor/LoadingStrip.h"
+#include "ui/editor/LyricsViewHost.h"
 #include "ui/editor/RightPanels.h"
 #include "ui/editor/StatusBanner.h"
 #include "ui/editor/TransportBar.h"
@@ -100,7 +101,7 @@ public:
     LoadingStrip& getLoadingStrip() noexcept { return loadingStrip; }
     int getBannerTicksRemaining() const noexcept { return statusBanner.getTicksRemaining(); }
     bool isReducedMotion() const noexcept { return reducedMotion; }
-    bool isLyricsDocked() const noexcept { return lyricsDocked; }
+    bool isLyricsDocked() const noexcept { return lyricsViews.isDocked(); }
     bool isDownloadPromptOpen() const noexcept { return downloadPromptOpen; }
     juce::Label& getSongLabel() noexcept { return songLabel; }
     juce::Label& getTitleLabel() noexcept { return titleLabel; }
@@ -115,8 +116,8 @@ public:
     TimelineView& getTimeline() noexcept { return timeline; }
     CircularVisualiser& getVisualiser() noexcept { return visualiser; }
     RightPanels& getRightPanels() noexcept { return rightPanels; }
-    LyricWindow* getLyricWindow() noexcept { return lyricWindow.get(); }
-    LyricWindowContent* getDockedLyrics() noexcept { return dockedLyrics.get(); }
+    LyricWindow* getLyricWindow() noexcept { return lyricsViews.getWindow(); }
+    LyricWindowContent* getDockedLyrics() noexcept { return lyricsViews.getDockedView(); }
     juce::Rectangle<int> getLogoArea() const noexcept { return logoArea; }
     juce::Rectangle<int> getMiddleArea() const noexcept { return middleArea; }
     juce::Rectangle<int> getRightPanelsArea() const noexcept { return rightPanelsArea; }
@@ -145,7 +146,6 @@ private:
     bool isAlignmentModelInstalled();
     void applyReducedMotionToChildren();
     bool closeLyricsViewsForEscape();
-    void refreshLyricWindowContent();
     void updateAnalysisViews (const TransportSnapshot& snapshot, bool hasSong, const AnalysisProgress& progress,
                               bool modelAvailable);
 
@@ -153,7 +153,6 @@ private:
     ThemePalette palette;
     NeonButtonLookAndFeel lookAndFeel;
     bool reducedMotion = false;
-    bool lyricsDocked = false;
     bool downloadPromptOpen = false;
 
     juce::Label titleLabel;
@@ -175,8 +174,7 @@ private:
     RightPanels rightPanels;
     TransportBar transportBar;
     TimelineView timeline;
-    std::unique_ptr<LyricWindow> lyricWindow;
-    std::unique_ptr<LyricWindowContent> dockedLyrics;
+    LyricsViewHost lyricsViews;
 
     EditorDialogs dialogs;
     std::unique_ptr<juce::FileChooser> activeChooser;
