@@ -52,6 +52,12 @@ void PracticeEngine::reset()
     meters.clear();
 }
 
+double PracticeEngine::targetTranspose() const noexcept
+{
+    return (double) transposeSemitones.load (std::memory_order_relaxed)
+           + transposeCents.load (std::memory_order_relaxed) / 100.0;
+}
+
 //==============================================================================
 void PracticeEngine::handlePendingSongSwap() noexcept
 {
@@ -143,6 +149,7 @@ void PracticeEngine::handlePendingCommands() noexcept
                 if (! isPlaying)
                 {
                     currentSpeed = targetSpeed.load();
+                    currentTranspose = targetTranspose();
                     currentGain = targetGain.load();
                     declick = Declick::fadeIn;
                 }
@@ -281,6 +288,10 @@ void PracticeEngine::renderPiece (float* const* channels, int numChannels, int o
     currentSpeed += (speedTarget - currentSpeed) * k;
     if (std::abs (speedTarget - currentSpeed) < 0.0001)
         currentSpeed = speedTarget;
+    const double transposeTarget = targetTranspose();
+    currentTranspose += (transposeTarget - currentTranspose) * k;
+    if (std::abs (transposeTarget - currentTranspose) < 0.0001)
+        currentTranspose = transposeTarget;
     const float gainFrom = currentGain;
     const float gainTarget = targetGain.load (std::memory_order_relaxed);
     currentGain += (gainTarget - currentGain) * (float) k;
@@ -307,6 +318,8 @@ void PracticeEngine::renderPiece (float* const* channels, int numChannels, int o
 
     const float* inputs[2] = { inputLeft.data(), inputRight.data() };
     float* outputs[2] = { outputLeft.data(), outputRight.data() };
+    stretch->setSpeedAndPitch (currentSpeed, currentTranspose == 0.0 ? 1.0 : std::exp2 (currentTranspose / 12.0));
+    stretch->setFormantPreserved (formantPreserved.load (std::memory_order_relaxed));
     stretch->process (inputs, m, outputs, n);
 
     float* left = channels != nullptr && numChannels > 0 ? channels[0] + offset : nullptr;
@@ -379,6 +392,10 @@ void PracticeEngine::publishSnapshot (bool offline) noexcept
     snapshot.renderedFrames = renderedFrames;
     snapshot.publishedAtMs = juce::Time::getMillisecondCounterHiRes();
     snapshot.speed = currentSpeed;
+    snapshot.transposeSemitones = currentTranspose;
+    snapshot.formantPreserved = formantPreserved.load (std::memory_order_relaxed);
+    snapshot.stretcherBypassed = stretch->playedDirectly();
+    snapshot.loopPasses = tracker.wrapCount();
     snapshot.isPlaying = isPlaying;
     snapshot.atEnd = atEnd;
     snapshot.loopEnabled = loopEnabled.load (std::memory_order_relaxed);

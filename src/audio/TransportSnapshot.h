@@ -21,6 +21,12 @@ struct TransportSnapshot
     int64_t renderedFrames = 0;     // output frames rendered while playing, since construction
     double publishedAtMs = 0.0;     // high-resolution millisecond counter at publication
     double speed = 1.0;             // current (smoothed) speed
+    double transposeSemitones = 0.0; // current (smoothed) transpose, cents included: +3.25 is 3 semitones 25 cents up
+    bool formantPreserved = false;
+    bool stretcherBypassed = false; // the last block played the source untouched (speed 1.0, no transpose)
+    // Loop wraps since the engine was made: each time the read position went back
+    // from B to A. A controller counts passes as differences of this counter.
+    uint64_t loopPasses = 0;
     bool isPlaying = false;
     bool atEnd = false;
     bool loopEnabled = false;
