@@ -39,6 +39,8 @@
 namespace cvt::tunewright
 {
 
+static_assert (TransportSnapshot::stemMeterCount == stemSlotCount);
+
 class PracticeEngine
 {
 public:
@@ -236,6 +238,7 @@ private:
     EngineMeters meters;
     float blockPeakLeft = 0.0f;
     float blockPeakRight = 0.0f;
+    std::array<float, stemSlotCount> blockStemPeaks {};
 
     mutable SpinLock snapshotLock;
     TransportSnapshot snapshot;

@@ -201,12 +201,14 @@ void PracticeEngine::processBlock (float* const* channels, int numChannels, int 
     {
         meters.fallBack();
         blockPeakLeft = blockPeakRight = 0.0f;
+        blockStemPeaks.fill (0.0f);
         declick = Declick::none;
         publishSnapshot (nonRealtime);
         return;
     }
 
     blockPeakLeft = blockPeakRight = 0.0f;
+    blockStemPeaks.fill (0.0f);
     for (int offset = 0; offset < numFrames && isPlaying;)
     {
         const int frames = std::min (numFrames - offset, maxBlockSize);
@@ -269,6 +271,7 @@ void PracticeEngine::gatherSources (MixSources& sources) noexcept
         entry.ratio = stem->sampleRate > 0.0 ? stem->sampleRate / songRate : 1.0;
         entry.offset = (double) stemOffsetSamples[(size_t) k].load (std::memory_order_relaxed);
         entry.length = stem->numSamples;
+        entry.slot = k;
         const auto at = (int64_t) std::llround (entry.ratio * (position - entry.offset));
         stem->requestPrefetch (std::clamp<int64_t> (at, 0, stem->numSamples - 1));
     }
@@ -315,6 +318,9 @@ void PracticeEngine::renderPiece (float* const* channels, int numChannels, int o
     renderer.render (sources, loop, length, songRate, songRate / sampleRate, position, inputLeft.data(),
                      inputRight.data(), m, tracker);
     tracker.advance (m);
+    const auto& peaks = renderer.stemPeaks();
+    for (size_t slot = 0; slot < peaks.size(); ++slot)
+        blockStemPeaks[slot] = std::max (blockStemPeaks[slot], peaks[slot]);
 
     const float* inputs[2] = { inputLeft.data(), inputRight.data() };
     float* outputs[2] = { outputLeft.data(), outputRight.data() };
@@ -419,6 +425,7 @@ void PracticeEngine::publishSnapshot (bool offline) noexcept
     snapshot.noActiveStems = noActiveStems;
     snapshot.peakLeft = blockPeakLeft;
     snapshot.peakRight = blockPeakRight;
+    snapshot.stemPeaks = blockStemPeaks;
     snapshot.spectrumBands = meters.bands();
     snapshot.waveform = meters.waveform();
 
