@@ -29,7 +29,12 @@ public:
     {
         jumpAt = fed + frameInBlock;
         jumpOffset = from - to;
+        wraps += from > to ? 1 : 0;
     }
+
+    // Backward jumps (loop wraps) noted since the tracker was made; restart()
+    // keeps the count.
+    uint64_t wrapCount() const noexcept { return wraps; }
 
     void advance (int inputFrames) noexcept { fed += inputFrames; }
 
@@ -50,6 +55,7 @@ private:
     int64_t fed = 0;
     int64_t jumpAt = -1;
     double jumpOffset = 0.0;
+    uint64_t wraps = 0;
 };
 
 } // namespace cvt::tunewright

@@ -8,7 +8,9 @@
 #include "audio/CubicTapReader.h"
 #include "audio/StemSet.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace cvt::tunewright
 {
@@ -23,6 +25,7 @@ struct MixSources
         double ratio = 1.0;       // stem samples per song sample
         double offset = 0.0;      // song samples
         int64_t length = 0;       // stem samples
+        int slot = 0;             // where it sits in the engine's mix
     };
 
     FrameSource song;
@@ -43,8 +46,10 @@ public:
                 cache.invalidate();
     }
 
-    // False (with silence) when any frame needed is not cached yet.
-    bool read (const MixSources& sources, double songPosition, int lane, float& left, float& right) noexcept
+    // False (with silence) when any frame needed is not cached yet. With
+    // `stemPeaks` (indexed by slot), each stem's largest magnitude is kept there.
+    bool read (const MixSources& sources, double songPosition, int lane, float& left, float& right,
+               float* stemPeaks = nullptr) noexcept
     {
         auto& cache = caches[(size_t) lane];
         if (! sources.stemsMode)
@@ -65,6 +70,11 @@ public:
             }
             sumLeft += stem.gain * l;
             sumRight += stem.gain * r;
+            if (stemPeaks != nullptr)
+            {
+                float& peak = stemPeaks[stem.slot];
+                peak = std::max ({ peak, std::abs (stem.gain * l), std::abs (stem.gain * r) });
+            }
         }
         left = sumLeft;
         right = sumRight;

@@ -221,6 +221,36 @@ double PracticeEngine::getSpeed() const noexcept
     return targetSpeed.load();
 }
 
+void PracticeEngine::setTranspose (int semitones, double cents)
+{
+    if (! std::isfinite (cents))
+        return;
+    transposeSemitones.store (std::clamp (semitones, -maxTransposeSemitones, maxTransposeSemitones));
+    transposeCents.store (std::clamp (cents, -maxTransposeCents, maxTransposeCents));
+    notify();
+}
+
+int PracticeEngine::getTransposeSemitones() const noexcept
+{
+    return transposeSemitones.load();
+}
+
+double PracticeEngine::getTransposeCents() const noexcept
+{
+    return transposeCents.load();
+}
+
+void PracticeEngine::setFormantPreserved (bool preserved)
+{
+    formantPreserved.store (preserved);
+    notify();
+}
+
+bool PracticeEngine::isFormantPreserved() const noexcept
+{
+    return formantPreserved.load();
+}
+
 float PracticeEngine::getOutputGainLinear() const noexcept
 {
     return targetGain.load();

@@ -1,7 +1,15 @@
 // The real-time practice player: one song and up to 16 stems, a transport
 // (play, pause, stop, seek, skip), speed 0.25 ... 1.5 without a change of pitch,
-// an A-B loop with a crossfade, a per-stem mix (mute, solo, gain, offset), an
-// output gain, a clip indicator and meters. Owned by the processor.
+// a transpose of -12 ... +12 semitones and -50 ... +50 cents independent of
+// speed, an A-B loop with a crossfade and a count of its passes, a per-stem mix
+// (mute, solo, gain, offset), an output gain, a clip indicator and meters.
+// Owned by the processor.
+//
+// At speed 1.0 with no transpose the stretcher is bypassed and the output is
+// the source sample for sample (after the latency the snapshot's playhead
+// already accounts for); leaving 1.0 and coming back crossfade between the two
+// paths over 20 ms. Speed and transpose glide to a new value with a 50 ms time
+// constant, so changes while playing do not click.
 //
 // Threads: control operations run on the message thread only; prepare, reset
 // and processBlock on the audio device thread. Commands cross as atomics,
@@ -31,6 +39,8 @@
 namespace cvt::tunewright
 {
 
+static_assert (TransportSnapshot::stemMeterCount == stemSlotCount);
+
 class PracticeEngine
 {
 public:
@@ -43,7 +53,12 @@ public:
     static constexpr double minSpeed = 0.25;
     static constexpr double maxSpeed = 1.5;
     static constexpr float maxOutputGain = 2.0f;
+    // Stem gains are accepted up to 4.0 (sessions may hold them); the range a
+    // mixer offers is silence ... +6 dB, that is 0 ... maxOfferedStemGain.
     static constexpr float maxStemGain = 4.0f;
+    static constexpr float maxOfferedStemGain = 1.9952623f;
+    static constexpr int maxTransposeSemitones = 12;
+    static constexpr double maxTransposeCents = 50.0;
 
     // With the program's stretcher (Rubber Band R3, short window).
     PracticeEngine();
@@ -74,6 +89,18 @@ public:
     void setOutputGainLinear (float gain);
     void clearClipIndicator();
     double getSpeed() const noexcept;              // the speed asked for (not yet smoothed)
+
+    // Transpose: semitones are clamped to -12 ... +12, cents to -50 ... +50
+    // (non-finite cents are ignored); the pitch heard is 2^((semitones + cents /
+    // 100) / 12) times the source's whatever the speed. The getters return what
+    // was asked for; the snapshot's transposeSemitones what is heard now.
+    void setTranspose (int semitones, double cents);
+    int getTransposeSemitones() const noexcept;
+    double getTransposeCents() const noexcept;
+    // Keeps a voice's formants in place while transposed (costs some CPU).
+    void setFormantPreserved (bool preserved);
+    bool isFormantPreserved() const noexcept;
+
     float getOutputGainLinear() const noexcept;
     TransportSnapshot getSnapshot() const;
     AudioFileDataPtr getSong() const;
@@ -127,6 +154,7 @@ private:
     void drainRetired (bool includingSong);
 
     //==== audio side ====
+    double targetTranspose() const noexcept;
     void handlePendingSongSwap() noexcept;
     bool discontinuityPending() const noexcept;
     void handlePendingCommands() noexcept;
@@ -172,6 +200,10 @@ private:
 
     std::atomic<double> targetSpeed { 1.0 };
     double currentSpeed = 1.0;
+    std::atomic<int32_t> transposeSemitones { 0 };
+    std::atomic<double> transposeCents { 0.0 };
+    std::atomic<bool> formantPreserved { false };
+    double currentTranspose = 0.0; // semitones, smoothed
     std::atomic<float> targetGain { 1.0f };
     float currentGain = 1.0f;
 
@@ -206,6 +238,7 @@ private:
     EngineMeters meters;
     float blockPeakLeft = 0.0f;
     float blockPeakRight = 0.0f;
+    std::array<float, stemSlotCount> blockStemPeaks {};
 
     mutable SpinLock snapshotLock;
     TransportSnapshot snapshot;

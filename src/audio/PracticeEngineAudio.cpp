@@ -52,6 +52,12 @@ void PracticeEngine::reset()
     meters.clear();
 }
 
+double PracticeEngine::targetTranspose() const noexcept
+{
+    return (double) transposeSemitones.load (std::memory_order_relaxed)
+           + transposeCents.load (std::memory_order_relaxed) / 100.0;
+}
+
 //==============================================================================
 void PracticeEngine::handlePendingSongSwap() noexcept
 {
@@ -143,6 +149,7 @@ void PracticeEngine::handlePendingCommands() noexcept
                 if (! isPlaying)
                 {
                     currentSpeed = targetSpeed.load();
+                    currentTranspose = targetTranspose();
                     currentGain = targetGain.load();
                     declick = Declick::fadeIn;
                 }
@@ -194,12 +201,14 @@ void PracticeEngine::processBlock (float* const* channels, int numChannels, int 
     {
         meters.fallBack();
         blockPeakLeft = blockPeakRight = 0.0f;
+        blockStemPeaks.fill (0.0f);
         declick = Declick::none;
         publishSnapshot (nonRealtime);
         return;
     }
 
     blockPeakLeft = blockPeakRight = 0.0f;
+    blockStemPeaks.fill (0.0f);
     for (int offset = 0; offset < numFrames && isPlaying;)
     {
         const int frames = std::min (numFrames - offset, maxBlockSize);
@@ -262,6 +271,7 @@ void PracticeEngine::gatherSources (MixSources& sources) noexcept
         entry.ratio = stem->sampleRate > 0.0 ? stem->sampleRate / songRate : 1.0;
         entry.offset = (double) stemOffsetSamples[(size_t) k].load (std::memory_order_relaxed);
         entry.length = stem->numSamples;
+        entry.slot = k;
         const auto at = (int64_t) std::llround (entry.ratio * (position - entry.offset));
         stem->requestPrefetch (std::clamp<int64_t> (at, 0, stem->numSamples - 1));
     }
@@ -281,6 +291,10 @@ void PracticeEngine::renderPiece (float* const* channels, int numChannels, int o
     currentSpeed += (speedTarget - currentSpeed) * k;
     if (std::abs (speedTarget - currentSpeed) < 0.0001)
         currentSpeed = speedTarget;
+    const double transposeTarget = targetTranspose();
+    currentTranspose += (transposeTarget - currentTranspose) * k;
+    if (std::abs (transposeTarget - currentTranspose) < 0.0001)
+        currentTranspose = transposeTarget;
     const float gainFrom = currentGain;
     const float gainTarget = targetGain.load (std::memory_order_relaxed);
     currentGain += (gainTarget - currentGain) * (float) k;
@@ -304,9 +318,14 @@ void PracticeEngine::renderPiece (float* const* channels, int numChannels, int o
     renderer.render (sources, loop, length, songRate, songRate / sampleRate, position, inputLeft.data(),
                      inputRight.data(), m, tracker);
     tracker.advance (m);
+    const auto& peaks = renderer.stemPeaks();
+    for (size_t slot = 0; slot < peaks.size(); ++slot)
+        blockStemPeaks[slot] = std::max (blockStemPeaks[slot], peaks[slot]);
 
     const float* inputs[2] = { inputLeft.data(), inputRight.data() };
     float* outputs[2] = { outputLeft.data(), outputRight.data() };
+    stretch->setSpeedAndPitch (currentSpeed, currentTranspose == 0.0 ? 1.0 : std::exp2 (currentTranspose / 12.0));
+    stretch->setFormantPreserved (formantPreserved.load (std::memory_order_relaxed));
     stretch->process (inputs, m, outputs, n);
 
     float* left = channels != nullptr && numChannels > 0 ? channels[0] + offset : nullptr;
@@ -379,6 +398,10 @@ void PracticeEngine::publishSnapshot (bool offline) noexcept
     snapshot.renderedFrames = renderedFrames;
     snapshot.publishedAtMs = juce::Time::getMillisecondCounterHiRes();
     snapshot.speed = currentSpeed;
+    snapshot.transposeSemitones = currentTranspose;
+    snapshot.formantPreserved = formantPreserved.load (std::memory_order_relaxed);
+    snapshot.stretcherBypassed = stretch->playedDirectly();
+    snapshot.loopPasses = tracker.wrapCount();
     snapshot.isPlaying = isPlaying;
     snapshot.atEnd = atEnd;
     snapshot.loopEnabled = loopEnabled.load (std::memory_order_relaxed);
@@ -402,6 +425,7 @@ void PracticeEngine::publishSnapshot (bool offline) noexcept
     snapshot.noActiveStems = noActiveStems;
     snapshot.peakLeft = blockPeakLeft;
     snapshot.peakRight = blockPeakRight;
+    snapshot.stemPeaks = blockStemPeaks;
     snapshot.spectrumBands = meters.bands();
     snapshot.waveform = meters.waveform();
 

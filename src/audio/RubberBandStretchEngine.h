@@ -1,7 +1,17 @@
 // The program's time-stretcher: an adapter that gives Rubber Band's R3 engine
-// (real-time mode) the "consume m input frames, write exactly n output frames"
-// contract of ITimeStretchEngine. Owned by the PracticeEngine; tests and the
-// engine benchmark also drive it directly.
+// (real-time mode, channels processed together so that the stereo image stays
+// as recorded) the "consume m input frames, write exactly n output frames"
+// contract of ITimeStretchEngine, with a pitch scale independent of speed.
+// Owned by the PracticeEngine; tests and the engine benchmark also drive it
+// directly.
+//
+// At speed 1 with no pitch change the input goes straight through, delayed by
+// the stretcher's own latency, and Rubber Band is not run at all: the output is
+// the input sample for sample and costs a copy. Every input frame is kept in a
+// history ring, so that when speed or pitch leaves 1 the stretcher is started
+// on the recent past, its output trimmed to line up with the direct path, and
+// the two crossfade over 20 ms; coming back to 1 the direct path takes over at
+// the delay the stretcher had reached, with the same crossfade.
 //
 // Rubber Band works push/pull with output in hop-sized chunks. The adapter fades
 // in the first 5 ms of every run, pads its start with silence and drops the
@@ -12,6 +22,7 @@
 // whatever the speed.
 #pragma once
 
+#include "audio/StereoImage.h"
 #include "audio/TimeStretchEngine.h"
 
 #include <array>
@@ -37,11 +48,20 @@ public:
         shortWindow
     };
 
-    explicit RubberBandStretchEngine (Window window = Window::shortWindow);
+    // `never` keeps the stretcher running at speed 1 too (for comparisons).
+    enum class Bypass
+    {
+        atUnity,
+        never
+    };
+
+    explicit RubberBandStretchEngine (Window window = Window::shortWindow, Bypass bypass = Bypass::atUnity);
     ~RubberBandStretchEngine() override;
 
     void prepare (int32_t channelCount, double sampleRate) override;
     void reset() override;
+    void setSpeedAndPitch (double speed, double pitchScale) override;
+    void setFormantPreserved (bool preserved) override;
     void process (const float* const* inputs, int32_t inputFrames, float* const* outputs,
                   int32_t outputFrames) override;
     int32_t inputLatencySamples() const override;
@@ -57,11 +77,18 @@ public:
     // block came from; negative while the run still plays its leading silence.
     double sourceFrameOfLastBlock() const noexcept { return lastBlockSource; }
 
+    // The last block came from the direct path alone (Rubber Band idle).
+    bool playedDirectly() const override { return directWeight >= 1.0f && ! runStarted; }
+
+    // For tests: how many times the stretcher was started on the history.
+    int64_t handOversToStretcher() const noexcept { return primes; }
+
 private:
     static constexpr int maxChannels = 2;
     static constexpr int feedChunk = 2048;
     static constexpr int fifoCapacity = 32768;
     static constexpr int mapCapacity = 128;
+    static constexpr int historyCapacity = 1 << 15; // a power of two
 
     struct MapPoint
     {
@@ -70,7 +97,15 @@ private:
     };
 
     void startRun (double ratio);
-    void feed (const float* const* inputs, int frames, bool silence);
+    void applyPitchAndFormants();
+    void writeHistory (const float* const* inputs, int frames);
+    void feedSilence (int frames);
+    void feedHistory (int64_t from, int64_t to);
+    void primeOnHistory (int outputFrames);
+    void stretchBlock (int inputFrames, float* const* outputs, int outputFrames);
+    void finishStretchedBlock (float* const* outputs, int outputFrames);
+    void mixDirect (float* const* outputs, int frames, bool wantDirect) noexcept;
+    void calibrate();
     void retrieveAvailable();
     int64_t nextCentreOutputIndex() const noexcept;
     void recordMapPoint();
@@ -79,6 +114,7 @@ private:
     void deliver (float* const* outputs, int frames);
 
     const Window window;
+    const Bypass bypass;
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
     int channels = 2;
     double rate = 44100.0;
@@ -91,7 +127,10 @@ private:
     std::array<std::vector<float>, maxChannels> fifo;
     std::array<std::vector<float>, maxChannels> discard;
     std::vector<float> silence;
-    std::array<std::vector<float>, maxChannels> fadeScratch;
+    std::array<std::vector<float>, maxChannels> midSide;
+    ImageStatistics inputImage, outputImage;
+    float sideGain = 1.0f, sideLeak = 0.0f;
+    std::array<std::vector<float>, maxChannels> history;
     int startFadeFrames = 1;
     int startFadeDone = 0;
     int fifoRead = 0;
@@ -103,8 +142,9 @@ private:
 
     bool runStarted = false;
     bool delivering = false;
-    int64_t paddedInputFed = 0;     // including the start pad
-    int64_t inputFed = 0;           // real input frames since reset
+    int64_t paddedInputFed = 0;     // into this run, including the start pad
+    int64_t inputFed = 0;           // input frames since reset (history index of the next one)
+    int64_t runOrigin = 0;          // history index of the run's first input frame
     int64_t consumedInput = 0;      // real input index of the next analysis frame's centre
     int64_t dropRemaining = 0;      // start-delay frames still to be dropped
     int64_t alignedRetrieved = 0;   // aligned frames taken from the stretcher
@@ -116,6 +156,19 @@ private:
     double lastBlockSource = 0.0;
     int32_t lastInputLatency = 0;
     int32_t lastOutputLatency = 0;
+
+    double requestedSpeed = 1.0;
+    double pitchScale = 1.0, appliedPitch = 1.0;
+    bool formantsPreserved = false, appliedFormants = false;
+    bool freshAfterReset = true;
+    bool stretcherUsed = false;
+    float directWeight = 0.0f; // 1: the direct path alone
+    int handOverFrames = 882;
+    int64_t directNext = 0;    // history index of the direct path's next frame
+    bool directPlaced = false; // directNext chosen since reset
+    int outputCorrection = 0;  // output frames the resampler's delay adds
+    int directDelayBase = 0;   // the stretcher's latency at speed 1 less its FIFO target
+    int64_t primes = 0;
 };
 
 } // namespace cvt::tunewright

@@ -15,6 +15,7 @@ struct SourceView
     double ratio = 1.0;
     double offset = 0.0;
     int64_t length = -1;  // stem samples; -1: the song itself, read anywhere
+    float* peak = nullptr; // where the largest magnitude read is kept, or none
 };
 
 // Adds gain x source at each position (mapped to the source's own axis) to
@@ -38,6 +39,8 @@ int accumulateFrames (const SourceView& source, const FrameSource& frames, const
             return n;
         left[i] += source.gain * l;
         right[i] += source.gain * r;
+        if (source.peak != nullptr)
+            *source.peak = std::max ({ *source.peak, std::abs (source.gain * l), std::abs (source.gain * r) });
     }
     return count;
 }
@@ -159,7 +162,8 @@ int SourceRenderer::readWholeBlock (const MixSources& sources, bool loopValid, i
         for (int k = 0; k < sources.stemCount; ++k)
         {
             const auto& stem = sources.stems[(size_t) k];
-            views[sourceCount++] = { stem.audio, stem.gain, stem.ratio, stem.offset, stem.length };
+            views[sourceCount++] = { stem.audio, stem.gain, stem.ratio, stem.offset, stem.length,
+                                     &peaks[(size_t) std::clamp (stem.slot, 0, stemSlotCount - 1)] };
         }
     }
 
@@ -208,6 +212,7 @@ void SourceRenderer::render (const MixSources& sources, const LoopBounds& loop, 
                              double step, double& position, float* left, float* right, int frames,
                              HeardPositionTracker& tracker) noexcept
 {
+    peaks.fill (0.0f);
     if (sources.song.record == nullptr || frames <= 0 || songLength <= 0)
     {
         std::fill (left, left + std::max (frames, 0), 0.0f);
@@ -240,7 +245,7 @@ void SourceRenderer::renderFrameByFrame (const MixSources& sources, const LoopBo
             left[i] = right[i] = 0.0f;
             // Past the end the position keeps moving through silence, so that what
             // is still inside the stretcher plays out before the transport stops.
-            if (position < (double) songLength && ! reader.read (sources, position, 0, left[i], right[i]))
+            if (position < (double) songLength && ! reader.read (sources, position, 0, left[i], right[i], peaks.data()))
                 continue;
             position += step;
         }
@@ -266,7 +271,7 @@ void SourceRenderer::renderFrameByFrame (const MixSources& sources, const LoopBo
         }
 
         float l = 0.0f, r = 0.0f;
-        if (! reader.read (sources, position, 0, l, r))
+        if (! reader.read (sources, position, 0, l, r, peaks.data()))
         {
             left[i] = right[i] = 0.0f;
             continue;
@@ -277,7 +282,7 @@ void SourceRenderer::renderFrameByFrame (const MixSources& sources, const LoopBo
             const double into = position - fadeStart;
             const auto t = (float) std::clamp (into / (double) fade, 0.0, 1.0);
             float pl = 0.0f, pr = 0.0f;
-            if (! reader.read (sources, (double) (loop.start - fade) + into, 1, pl, pr))
+            if (! reader.read (sources, (double) (loop.start - fade) + into, 1, pl, pr, peaks.data()))
             {
                 left[i] = right[i] = 0.0f;
                 continue;

@@ -48,6 +48,10 @@ public:
     void render (const MixSources& sources, const LoopBounds& loop, int64_t songLength, double songRate, double step,
                  double& position, float* left, float* right, int frames, HeardPositionTracker& tracker) noexcept;
 
+    // The largest magnitude each stem slot contributed (after its gain) in the
+    // last render(); 0 for slots that did not play.
+    const std::array<float, stemSlotCount>& stemPeaks() const noexcept { return peaks; }
+
 private:
     struct Jump
     {
@@ -69,6 +73,7 @@ private:
     std::vector<float> fadeWeights;        // partner weight, or -1 outside the crossfade
     std::vector<float> partnerLeft, partnerRight;
     std::vector<float> windowLeft, windowRight;  // a streamed source's frames for one block
+    std::array<float, stemSlotCount> peaks {};
     double plannedEnd = 0.0;
     Jump jumps[maxJumps];
     int jumpCount = 0;

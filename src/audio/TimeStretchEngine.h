@@ -1,4 +1,4 @@
-// The interface of a time-stretcher that changes speed without changing pitch.
+// The interface of a time-stretcher that changes speed and pitch independently.
 // The practice engine owns one and drives it from the audio thread; tests drive
 // it directly. RubberBandStretchEngine is the implementation the program uses.
 #pragma once
@@ -19,6 +19,17 @@ public:
     // Forgets all history, as after a jump of the play position. Real-time safe.
     virtual void reset() = 0;
 
+    // What the next process() calls play: the engine's smoothed speed (on
+    // average the ratio of input to output frames) and the pitch scale
+    // (2^(semitones / 12)). At exactly 1 and 1 a stretcher may hand its input
+    // through untouched. Real-time safe; stretchers that cannot shift pitch
+    // ignore the scale.
+    virtual void setSpeedAndPitch (double speed, double pitchScale) = 0;
+
+    // Keeps the spectral envelope (the formants of a voice) where it was when
+    // the pitch moves. Real-time safe.
+    virtual void setFormantPreserved (bool preserved) = 0;
+
     // Consumes every one of `inputFrames` input frames and writes exactly
     // `outputFrames` frames; the ratio of the two is the playback speed. Real-time
     // safe: never allocates, locks or blocks.
@@ -31,6 +42,9 @@ public:
     // frames) before the next input frame. Valid after each process().
     virtual int32_t inputLatencySamples() const = 0;
     virtual int32_t outputLatencySamples() const = 0;
+
+    // Whether the last block was the input handed through (see setSpeedAndPitch).
+    virtual bool playedDirectly() const = 0;
 
     virtual const char* backendName() const = 0;
 };

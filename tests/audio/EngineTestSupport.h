@@ -160,6 +160,12 @@ public:
 
     void prepare (int32_t, double) override { inputCounts.reserve (1 << 16); }
     void reset() override { ++resets; }
+    void setSpeedAndPitch (double speed, double pitchScale) override
+    {
+        lastSpeed = speed;
+        lastPitchScale = pitchScale;
+    }
+    void setFormantPreserved (bool preserved) override { formantsPreserved = preserved; }
     void process (const float* const* inputs, int32_t inputFrames, float* const* outputs, int32_t outputFrames) override
     {
         lastInputFrames = inputFrames;
@@ -175,10 +181,14 @@ public:
     // The block's first output frame is the call's first input frame.
     int32_t inputLatencySamples() const override { return lastInputFrames; }
     int32_t outputLatencySamples() const override { return 0; }
+    bool playedDirectly() const override { return false; }
     const char* backendName() const override { return "pass-through"; }
 
     int resets = 0;
     int lastInputFrames = 0;
+    double lastSpeed = 1.0;
+    double lastPitchScale = 1.0;
+    bool formantsPreserved = false;
 };
 
 // What a device received over a run of blocks, and the snapshot after each.

@@ -300,7 +300,9 @@ TEST (PracticeEngineRealtime, AudioThreadNeverAllocatesLocksOrFreesMediaWhileEve
         pause();
         for (int k = 0; k < 20; ++k)
         {
-            engine->setSpeed (0.25 + 0.0625 * k);
+            engine->setSpeed (0.25 + 0.0625 * k); // 1.0 at k = 12: the stretcher rests and starts again
+            engine->setTranspose (k % 5 == 0 ? 0 : k % 7 - 3, k % 3 == 0 ? 0.0 : 25.0);
+            engine->setFormantPreserved (k % 2 == 0);
             engine->setStemMuted (k % 16, k % 3 == 0);
             engine->setStemSolo ((k * 7) % 16, k % 4 == 0);
             engine->setStemGain (k % 16, 0.2f * (float) (k % 6));

@@ -107,6 +107,33 @@ TEST (RenderCommand, SpeedKeepsThePitchAndStretchesTheTime)
     }
 }
 
+TEST (RenderCommand, SemitonesAndCentsMoveThePitchAtAnySpeed)
+{
+    test::TempDir dir;
+    const auto song = test::writeWav (dir.file ("a440.wav"), 2, rate, (int64_t) (2 * rate), 32,
+                                      [] (int, int64_t i) { return test::sine (440.0, rate) (0, i); });
+    struct Case
+    {
+        double speed;
+        int semitones;
+        double cents;
+    };
+    for (const auto& c : { Case { 1.0, 3, 0.0 }, Case { 0.75, -5, 25.0 } })
+    {
+        SCOPED_TRACE (c.speed);
+        const auto out = dir.file ("out.wav");
+        const auto run = runCli ({ song.getFullPathName(), "--speed", juce::String (c.speed), "--semitones",
+                                   juce::String (c.semitones), "--cents", juce::String (c.cents), "--out", out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto wav = readWav (out);
+        EXPECT_NEAR (soundingSeconds (wav.left, 0.5f, rate), 2.0 / c.speed, 0.01 * 2.0 / c.speed);
+        const auto middle = (size_t) std::llround (0.5 * rate / c.speed);
+        ASSERT_GT (wav.left.size(), middle + 16384);
+        const double expected = 440.0 * std::exp2 ((c.semitones + c.cents / 100.0) / 12.0);
+        EXPECT_NEAR (test::dominantFrequency (wav.left.data() + middle, 16384, rate), expected, expected * 0.005);
+    }
+}
+
 TEST (RenderCommand, DeviceRateAndSecondsSetTheFileAndGainScalesIt)
 {
     test::TempDir dir;
@@ -219,6 +246,10 @@ TEST (RenderCommand, BadInputGivesItsSentenceAndStatusTwo)
         { { song.getFullPathName(), "--speed", "2", "--out", out }, "--speed must be between 0.25 and 1.5." },
         { { song.getFullPathName(), "--speed", "fast", "--out", out }, "--speed needs a number, not \"fast\"." },
         { { song.getFullPathName(), "--gain", "3", "--out", out }, "--gain must be between 0 and 2." },
+        { { song.getFullPathName(), "--semitones", "13", "--out", out }, "--semitones must be a whole number between -12 and 12." },
+        { { song.getFullPathName(), "--semitones", "1.5", "--out", out }, "--semitones must be a whole number between -12 and 12." },
+        { { song.getFullPathName(), "--semitones", "up", "--out", out }, "--semitones needs a number, not \"up\"." },
+        { { song.getFullPathName(), "--cents", "-51", "--out", out }, "--cents must be between -50 and 50." },
         { { song.getFullPathName(), "--loop", "0.5", "0.2", "--out", out }, "--loop needs 0 <= A_SEC < B_SEC." },
         { { song.getFullPathName(), "--loop", "0.5", "3", "--out", out }, "--loop ends past the end of the song." },
         { { song.getFullPathName(), "--loop", "0.5", "0.6", "--out", out }, "--loop must be at least a quarter of a second long." },

@@ -1,7 +1,8 @@
 // The Rubber Band adapter against the time-stretch contract: every input frame
-// consumed, exactly the requested output, pitch held at 0.25 ... 1.5, latency
-// reported as it really is, a clean start after reset, and a process() and
-// reset() that never allocate, free or lock.
+// consumed, exactly the requested output, pitch held at 0.25 ... 1.5 and moved
+// by the pitch scale alone, latency reported as it really is, a clean start
+// after reset, the input untouched at speed 1, and a process() and reset() that
+// never allocate, free or lock.
 #include "EngineTestSupport.h"
 #include "HeapCallCounter.h"
 #include "audio/RubberBandStretchEngine.h"
@@ -175,15 +176,21 @@ TEST (TimeStretchRubberBand, ProcessAndResetNeitherAllocateFreeNorLock)
         test::resetThreadActivity();
         test::resetHeapCallsOnThisThread();
         juce::Random random (11);
-        double speed = 1.0;
+        double speed = 1.0, pitch = 1.0;
         for (int k = 0; k < 1200; ++k)
         {
-            // Speeds jump about, device blocks change size, and now and then a seek resets.
+            // Speeds and pitches jump about (through 1 and 1, where the stretcher
+            // rests and is started again on its history), device blocks change
+            // size, formants are kept or not, and now and then a seek resets.
             if (k % 97 == 0)
-                speed = 0.25 + 1.25 * random.nextDouble();
+                speed = k % 3 == 0 ? 1.0 : 0.25 + 1.25 * random.nextDouble();
+            if (k % 23 == 0)
+                pitch = k % 4 == 0 ? 1.0 : std::exp2 ((random.nextDouble() * 25.0 - 12.5) / 12.0);
             if (k % 300 == 299)
                 stretcher.reset();
             const int n = k % 200 < 100 ? 512 : (k % 3 == 0 ? 64 : 2048);
+            stretcher.setSpeedAndPitch (speed, pitch);
+            stretcher.setFormantPreserved (k % 150 < 75);
             stretcher.process (inputs, (int) (n * speed), outputs, n);
         }
         const auto activity = test::threadActivity();

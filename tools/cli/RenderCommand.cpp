@@ -1,7 +1,7 @@
 // tunewright-cli render: plays a song (or its stem mix) through the practice
 // engine as a real-time audio device would (512-frame blocks at the device
 // rate, the non-real-time flag off) and writes what the device received to a
-// stereo 32-bit float WAV file. Used to check speed, loop, seek and mix by ear
+// stereo 32-bit float WAV file. Used to check speed, transpose, loop, seek and mix by ear
 // or by measurement without a sound card.
 #include "CliCommands.h"
 
@@ -26,7 +26,8 @@ constexpr double maxDefaultSeconds = 3600.0;
 constexpr double tailSeconds = 1.0;
 
 const char* const usageText = "usage: tunewright-cli render SONG [--stem SLOT=FILE]... [--stems] [--speed S] "
-                              "[--loop A_SEC B_SEC] [--seek SEC] [--gain G] [--seconds N] [--device-rate R] --out OUT.wav";
+                              "[--semitones N] [--cents C] [--loop A_SEC B_SEC] [--seek SEC] [--gain G] [--seconds N] "
+                              "[--device-rate R] --out OUT.wav";
 
 struct StemArgument
 {
@@ -41,6 +42,8 @@ struct RenderOptions
     std::vector<StemArgument> stems;
     bool playStems = false;
     double speed = 1.0;
+    double semitones = 0.0;
+    double cents = 0.0;
     std::optional<std::pair<double, double>> loop;
     double seekSeconds = 0.0;
     float gain = 1.0f;
@@ -110,6 +113,10 @@ RenderOptions parse (const juce::StringArray& args)
             options.playStems = true;
         else if (arg == "--speed")
             options.speed = numberArgument (arg, value());
+        else if (arg == "--semitones")
+            options.semitones = numberArgument (arg, value());
+        else if (arg == "--cents")
+            options.cents = numberArgument (arg, value());
         else if (arg == "--loop")
         {
             const double a = numberArgument (arg, value (2));
@@ -142,6 +149,11 @@ RenderOptions parse (const juce::StringArray& args)
 
     if (options.speed < PracticeEngine::minSpeed || options.speed > PracticeEngine::maxSpeed)
         throw ArgumentProblem { exitInputError, "--speed must be between 0.25 and 1.5." };
+    if (options.semitones != std::round (options.semitones)
+        || std::abs (options.semitones) > PracticeEngine::maxTransposeSemitones)
+        throw ArgumentProblem { exitInputError, "--semitones must be a whole number between -12 and 12." };
+    if (std::abs (options.cents) > PracticeEngine::maxTransposeCents)
+        throw ArgumentProblem { exitInputError, "--cents must be between -50 and 50." };
     if (options.gain < 0.0f || options.gain > PracticeEngine::maxOutputGain)
         throw ArgumentProblem { exitInputError, "--gain must be between 0 and 2." };
     if (options.seekSeconds < 0.0)
@@ -175,6 +187,7 @@ void configure (PracticeEngine& engine, const RenderOptions& options, const Audi
     if (options.playStems)
         engine.setSourceMode (AudioSourceMode::stems);
     engine.setSpeed (options.speed);
+    engine.setTranspose ((int) options.semitones, options.cents);
     engine.setOutputGainLinear (options.gain);
 
     // The seek also primes the pages where playback starts.
@@ -255,7 +268,8 @@ int runRender (const juce::StringArray& args)
 const CommandRegistration registration {
     "render",
     "render SONG [options] --out OUT.wav   play through the practice engine into a WAV file "
-    "(--stem SLOT=FILE, --stems, --speed S, --loop A B, --seek SEC, --gain G, --seconds N, --device-rate R)",
+    "(--stem SLOT=FILE, --stems, --speed S, --semitones N, --cents C, --loop A B, --seek SEC, --gain G, --seconds N, "
+    "--device-rate R)",
     runRender
 };
 } // namespace
