@@ -141,6 +141,9 @@ SessionSnapshotData TunewrightAudioProcessor::buildSessionSnapshot()
     s.useStemMix = stems.mode == AudioSourceMode::stems;
     s.speed = engine.getSpeed();
     s.outputGain = engine.getOutputGainLinear();
+    s.transposeSemitones = engine.getTransposeSemitones();
+    s.transposeCents = engine.getTransposeCents();
+    s.formantPreserved = engine.isFormantPreserved();
     if (pendingRelink.active)
     {
         s.playheadSample = pendingRelink.playheadSample;
@@ -277,6 +280,8 @@ void TunewrightAudioProcessor::applySessionSnapshot (const SessionSnapshotData& 
     engine.setSourceMode (snapshot.useStemMix ? AudioSourceMode::stems : AudioSourceMode::original);
     engine.setSpeed (snapshot.speed);
     engine.setOutputGainLinear (snapshot.outputGain);
+    engine.setTranspose (snapshot.transposeSemitones, snapshot.transposeCents);
+    engine.setFormantPreserved (snapshot.formantPreserved);
     if (song != nullptr)
     {
         if (snapshot.loopStartSample < snapshot.loopEndSample)
@@ -440,6 +445,8 @@ void TunewrightAudioProcessor::resetWorkspace (bool keepAutosaveFile)
     engine.clearLoop();
     engine.pause();
     engine.setSpeed (1.0);
+    engine.setTranspose (0, 0.0);
+    engine.setFormantPreserved (false);
     engine.seekToSample (0);
     engine.clearClipIndicator();
     engine.setSong (nullptr, PracticeEngine::StemPolicy::clearStems);

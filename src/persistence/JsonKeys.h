@@ -43,6 +43,9 @@ TW_JSON_KEY (loopEndSample);
 TW_JSON_KEY (listeningSource);
 TW_JSON_KEY (useStemMix);
 TW_JSON_KEY (outputGain);
+TW_JSON_KEY (transposeSemitones);
+TW_JSON_KEY (transposeCents);
+TW_JSON_KEY (formantPreserved);
 
 // stems
 TW_JSON_KEY (stems);

@@ -9,6 +9,9 @@
 #include "persistence/SessionDocumentJson.h"
 #include "persistence/SessionSchemaVersion.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace cvt::tunewright
 {
 
@@ -77,6 +80,11 @@ void readTransport (const TwoPlaces& transport, SessionSnapshotData& s)
     s.outputGain = floatOf (transport.get (keys::outputGain));
     if (s.outputGain <= 0.0f)
         s.outputGain = 1.0f;
+    // A hand-edited value out of range is held to what the engine can play.
+    s.transposeSemitones = std::clamp (int32Of (transport.get (keys::transposeSemitones)), -12, 12);
+    const auto cents = doubleOf (transport.get (keys::transposeCents));
+    s.transposeCents = std::isfinite (cents) ? std::clamp (cents, -50.0, 50.0) : 0.0;
+    s.formantPreserved = boolOf (transport.get (keys::formantPreserved));
     s.playheadSample = int64Of (transport.get (keys::playheadSample));
     s.loopStartSample = int64Of (transport.get (keys::loopStartSample));
     s.loopEndSample = int64Of (transport.get (keys::loopEndSample));

@@ -53,9 +53,12 @@ juce::var transportJson (const SessionSnapshotData& s)
         .set (keys::loopEnabled, s.loopEnabled)
         .set (keys::loopStartSample, s.loopStartSample)
         .set (keys::loopEndSample, s.loopEndSample)
-        .set (keys::listeningSource, s.useStemMix ? "stems" : "original")  // for people reading the file
+        .set (keys::listeningSource, s.useStemMix ? "stems" : "original") // for people reading the file
         .set (keys::useStemMix, s.useStemMix)
         .set (keys::outputGain, s.outputGain)
+        .set (keys::transposeSemitones, s.transposeSemitones)
+        .set (keys::transposeCents, s.transposeCents)
+        .set (keys::formantPreserved, s.formantPreserved)
         .build();
 }
 

@@ -69,6 +69,10 @@ struct SessionSnapshotData
     bool useStemMix = false;
     double speed = 1.0;
     float outputGain = 1.0f;
+    // Optional in the file: older sessions have none and play untransposed.
+    int32_t transposeSemitones = 0; // -12 ... +12
+    double transposeCents = 0.0;    // -50 ... +50
+    bool formantPreserved = false;
     int64_t playheadSample = 0;
     int64_t loopStartSample = 0;
     int64_t loopEndSample = 0;

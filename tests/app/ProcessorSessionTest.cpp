@@ -40,6 +40,8 @@ protected:
         engine.setStemOffsetSamples (2, 120);
         engine.setSourceMode (AudioSourceMode::stems);
         engine.setSpeed (0.75);
+        engine.setTranspose (-3, 25.0);
+        engine.setFormantPreserved (true);
         engine.setOutputGainLinear (1.5f);
         ASSERT_TRUE (engine.setLoopA (22050));
         ASSERT_TRUE (engine.setLoopB (66150));
@@ -102,6 +104,9 @@ TEST_F (ProcessorSession, SaveThenLoadRestoresTheWholeSession)
     EXPECT_TRUE (stems.stems[2].muted);
     EXPECT_EQ (stems.stems[2].offsetSamples, 120);
     EXPECT_DOUBLE_EQ (engine.getSpeed(), 0.75);
+    EXPECT_EQ (engine.getTransposeSemitones(), -3);
+    EXPECT_DOUBLE_EQ (engine.getTransposeCents(), 25.0);
+    EXPECT_TRUE (engine.isFormantPreserved());
     EXPECT_FLOAT_EQ (engine.getOutputGainLinear(), 1.5f);
     const auto transport = engine.getSnapshot();
     EXPECT_TRUE (transport.loopEnabled);
@@ -183,6 +188,7 @@ TEST_F (ProcessorSession, VersionOneFilesLoad)
     EXPECT_EQ (error, "");
     EXPECT_EQ (processor->getCurrentSongName(), "old song.wav");
     EXPECT_DOUBLE_EQ (processor->getEngine().getSpeed(), 0.5);
+    EXPECT_EQ (processor->getEngine().getTransposeSemitones(), 0) << "an older session plays untransposed";
     const auto transport = processor->getEngine().getSnapshot();
     EXPECT_TRUE (transport.loopEnabled);
     EXPECT_EQ (transport.loopStartSample, 11025);

@@ -371,17 +371,23 @@ TEST (AnalysisCache, ConcurrentUseIsConsistent)
 
     // The writers keep storing until both readers are through, so that the
     // readers' loads meet stored entries however the threads are scheduled.
+    // The readers start once something is stored and, on a loaded machine where
+    // the clears keep winning, read on until they meet an entry.
     std::atomic<int> readersDone { 0 };
+    std::atomic<int> stores { 0 };
     auto writer = [&] (const juce::String& label) {
         for (int i = 0; i < rounds || readersDone.load() < 2; ++i)
         {
             const auto epoch = cache.getClearEpoch();
             cache.storeChordAnalysisIfEpoch ("shared", someChords (20, label), epoch);
+            ++stores;
             cache.storeLyricsAnalysis ("lyrics-" + label, { test::makeLine (i, true) });
         }
     };
     auto reader = [&] {
-        for (int i = 0; i < rounds * 2; ++i)
+        while (stores.load() == 0)
+            std::this_thread::yield();
+        for (int i = 0; i < rounds * 2 || (hits.load() == 0 && i < rounds * 200); ++i)
         {
             std::vector<ChordSegment> chords;
             if (cache.loadChordAnalysis ("shared", chords))

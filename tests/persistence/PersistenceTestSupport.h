@@ -108,6 +108,9 @@ inline SessionSnapshotData makeFullSnapshot (int lines = 4, int chords = 3)
     s.useStemMix = true;
     s.speed = 0.37;
     s.outputGain = 0.7f;
+    s.transposeSemitones = -5;
+    s.transposeCents = 12.5;
+    s.formantPreserved = true;
     s.playheadSample = 123456789012;
     s.loopStartSample = -5;  // not range-checked
     s.loopEndSample = 987654321;
@@ -267,6 +270,9 @@ inline void expectSameSnapshot (const SessionSnapshotData& a, const SessionSnaps
     EXPECT_EQ (a.useStemMix, b.useStemMix);
     EXPECT_EQ (a.speed, b.speed);
     EXPECT_EQ (a.outputGain, b.outputGain);
+    EXPECT_EQ (a.transposeSemitones, b.transposeSemitones);
+    EXPECT_EQ (a.transposeCents, b.transposeCents);
+    EXPECT_EQ (a.formantPreserved, b.formantPreserved);
     EXPECT_EQ (a.playheadSample, b.playheadSample);
     EXPECT_EQ (a.loopStartSample, b.loopStartSample);
     EXPECT_EQ (a.loopEndSample, b.loopEndSample);

@@ -81,6 +81,19 @@ TEST (SessionJsonRead, TolerantRules)
               EXPECT_EQ (s.speed, 1.0);
               EXPECT_EQ (s.outputGain, 1.0f);
           } },
+        { "a transpose out of range is held to +-12 semitones and +-50 cents; a damaged one plays untransposed",
+          R"({"schemaVersion":2,"transport":{"transposeSemitones":40,"transposeCents":-80.5,"formantPreserved":true}})",
+          [] (const auto& s) {
+              EXPECT_EQ (s.transposeSemitones, 12);
+              EXPECT_EQ (s.transposeCents, -50.0);
+              EXPECT_TRUE (s.formantPreserved);
+          } },
+        { "a transpose that is not a number reads as none",
+          R"({"schemaVersion":2,"transport":{"transposeSemitones":"up","transposeCents":[1]}})",
+          [] (const auto& s) {
+              EXPECT_EQ (s.transposeSemitones, 0);
+              EXPECT_EQ (s.transposeCents, 0.0);
+          } },
         { "nothing but a version gives the defaults, except the hue that a missing key sets to 0",
           R"({"schemaVersion":2})",
           [] (const auto& s) {

@@ -100,7 +100,8 @@ TEST (SessionJsonWrite, KeysStandInTheirOrder)
     EXPECT_EQ (keysOf (json["sourceMedia"]).joinIntoString (","),
                "contentHash,originalFileName,sampleRate,channels,numSamples,path,relativePath");
     EXPECT_EQ (keysOf (json["transport"]).joinIntoString (","),
-               "playheadSample,speed,loopEnabled,loopStartSample,loopEndSample,listeningSource,useStemMix,outputGain");
+               "playheadSample,speed,loopEnabled,loopStartSample,loopEndSample,listeningSource,useStemMix,outputGain,"
+               "transposeSemitones,transposeCents,formantPreserved");
     EXPECT_EQ (keysOf (json["stems"][0]).joinIntoString (","),
                "name,path,relativePath,contentHash,sourceOffsetSamples,sourceSampleRate,numSamples,provenance,muted,"
                "solo,gain,valid");

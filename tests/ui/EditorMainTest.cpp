@@ -23,7 +23,10 @@ protected:
     bool press (const juce::KeyPress& key) { return editor->keyPressed (key); }
 
     static juce::KeyPress space() { return juce::KeyPress (juce::KeyPress::spaceKey); }
-    static juce::KeyPress letter (char c) { return juce::KeyPress ((int) c, {}, (juce::juce_wchar) c); }
+    static juce::KeyPress letter (char c, int mods = 0)
+    {
+        return juce::KeyPress ((int) c, juce::ModifierKeys (mods), (juce::juce_wchar) c);
+    }
 
     void setPreset (const char* name) { processor->setKeyboardMappingPreset (name); }
 
@@ -183,6 +186,57 @@ TEST_F (EditorMain, KeysDriveTheEngineUnderEachPreset)
     // Escape still works with the disabled preset.
     editor->showStatusBanner ("x", false);
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::escapeKey)));
+}
+
+// The keys both presets share: speed on a 5 % grid within its range,
+// transpose by semitones within +-12, save to the session's file, undo and
+// redo of document edits.
+TEST_F (EditorMain, SpeedTransposeSaveAndUndoKeys)
+{
+    loadSong();
+    auto& engine = processor->getEngine();
+    const auto down = juce::KeyPress (juce::KeyPress::downKey);
+    const auto up = juce::KeyPress (juce::KeyPress::upKey);
+
+    engine.setSpeed (0.73);
+    EXPECT_TRUE (press (up));
+    EXPECT_DOUBLE_EQ (engine.getSpeed(), 0.8) << "onto the grid";
+    EXPECT_DOUBLE_EQ (editor->getRightPanels().getSpeed(), 0.8);
+    for (int i = 0; i < 20; ++i)
+        press (down);
+    EXPECT_DOUBLE_EQ (engine.getSpeed(), PracticeEngine::minSpeed);
+    for (int i = 0; i < 40; ++i)
+        press (up);
+    EXPECT_DOUBLE_EQ (engine.getSpeed(), PracticeEngine::maxSpeed);
+
+    engine.setTranspose (0, 25.0);
+    EXPECT_TRUE (press (letter ('=')));
+    EXPECT_TRUE (press (letter ('+', juce::ModifierKeys::shiftModifier)));
+    EXPECT_EQ (engine.getTransposeSemitones(), 2);
+    EXPECT_DOUBLE_EQ (engine.getTransposeCents(), 25.0) << "the fine tuning stays";
+    for (int i = 0; i < 20; ++i)
+        press (letter ('-'));
+    EXPECT_EQ (engine.getTransposeSemitones(), -12);
+
+    setPreset ("media");
+    EXPECT_TRUE (press (up)) << "both presets share the speed keys";
+
+    const auto file = dir.file ("keys.twsession");
+    juce::String error;
+    ASSERT_TRUE (processor->saveSessionFile (file, 0.5f, 0.5f, error)) << error;
+    auto& document = processor->getDocument();
+    document.setGlobalLyricOffsetSamples (4410);
+    EXPECT_TRUE (press (juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (document.getState().globalLyricOffsetSamples, 0);
+    EXPECT_TRUE (press (juce::KeyPress ('Y', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (document.getState().globalLyricOffsetSamples, 4410);
+
+    EXPECT_TRUE (press (juce::KeyPress ('S', juce::ModifierKeys::ctrlModifier, 0)));
+    SessionSnapshotData saved;
+    ASSERT_TRUE (SessionSerializer::loadFromFile (file, saved, error)) << error;
+    EXPECT_EQ (saved.transposeSemitones, -12);
+    EXPECT_EQ (saved.document.globalLyricOffsetSamples, 4410);
+    EXPECT_EQ (editor->getBannerText(), "Saved session: keys.twsession");
 }
 
 TEST_F (EditorMain, LoopKeysAreSilentButTheTransportButtonsExplainARefusal)

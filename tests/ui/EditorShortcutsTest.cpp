@@ -51,6 +51,23 @@ TEST (EditorShortcuts, EveryKeyOfBothPresets)
         { "ctrl+a by key code", code ('A', ModifierKeys::ctrlModifier), A::none, A::none },
         { "alt+k by key code", code ('K', ModifierKeys::altModifier), A::none, A::none },
         { "escape", code (KeyPress::escapeKey), A::none, A::none },
+        // Shared by both presets.
+        { "down", code (KeyPress::downKey), A::speedDown, A::speedDown },
+        { "up", code (KeyPress::upKey), A::speedUp, A::speedUp },
+        { "shift+up", code (KeyPress::upKey, ModifierKeys::shiftModifier), A::none, A::none },
+        { "minus", letter ('-'), A::transposeDown, A::transposeDown },
+        { "equals", letter ('='), A::transposeUp, A::transposeUp },
+        { "plus", letter ('+', ModifierKeys::shiftModifier), A::transposeUp, A::transposeUp },
+        { "ctrl+minus", letter ('-', ModifierKeys::ctrlModifier), A::none, A::none },
+        { "ctrl+o", code ('O', ModifierKeys::ctrlModifier), A::openSong, A::openSong },
+        { "ctrl+s", code ('S', ModifierKeys::ctrlModifier), A::saveSession, A::saveSession },
+        { "ctrl+shift+s", code ('S', ModifierKeys::ctrlModifier | ModifierKeys::shiftModifier), A::saveSessionAs,
+          A::saveSessionAs },
+        { "ctrl+z", code ('Z', ModifierKeys::ctrlModifier), A::undo, A::undo },
+        { "ctrl+shift+z", code ('Z', ModifierKeys::ctrlModifier | ModifierKeys::shiftModifier), A::redo, A::redo },
+        { "ctrl+y", code ('Y', ModifierKeys::ctrlModifier), A::redo, A::redo },
+        { "ctrl+alt+s", code ('S', ModifierKeys::ctrlModifier | ModifierKeys::altModifier), A::none, A::none },
+        { "ctrl+l is no loop key", letter ('l', ModifierKeys::ctrlModifier), A::none, A::none },
     };
 
     for (const auto& c : cases)
@@ -59,6 +76,15 @@ TEST (EditorShortcuts, EveryKeyOfBothPresets)
         EXPECT_EQ (shortcutActionFor (KeyboardPreset::media, c.key), c.mediaAction) << c.name;
         EXPECT_EQ (shortcutActionFor (KeyboardPreset::disabled, c.key), A::none) << c.name;
     }
+}
+
+TEST (EditorShortcuts, TooltipsNameTheKeyOfThePreset)
+{
+    EXPECT_EQ (withShortcut ("Play / Pause", KeyboardPreset::standard, A::togglePlayPause), "Play / Pause (Space)");
+    EXPECT_EQ (withShortcut ("Play / Pause", KeyboardPreset::media, A::togglePlayPause), "Play / Pause (K)");
+    EXPECT_EQ (withShortcut ("Play / Pause", KeyboardPreset::disabled, A::togglePlayPause), "Play / Pause");
+    EXPECT_EQ (withShortcut ("Save", KeyboardPreset::media, A::saveSession), "Save (Ctrl+S)");
+    EXPECT_EQ (withShortcut ("Nothing", KeyboardPreset::standard, A::none), "Nothing");
 }
 
 TEST (EditorShortcuts, EmptyOrUnknownPresetMeansDefault)

@@ -365,5 +365,28 @@ TEST_F (Panels, PaintsThreeCardsAndTheStatusBox)
         << test::describe (edge);
 }
 
+TEST (RightPanelsTranspose, TheReadOutSaysWhatIsHeard)
+{
+    const struct
+    {
+        int semitones;
+        double cents;
+        const char* text;
+    } cases[] = {
+        { 0, 0.0, "Pitch locked" },
+        { 0, 0.4, "Pitch locked" },
+        { 3, 0.0, "Transpose +3 semitones" },
+        { -1, 0.0, "Transpose -1 semitone" },
+        { 0, -25.0, "Transpose -25 cents" },
+        { -12, 50.0, "Transpose -12 st +50 ct" },
+    };
+    RightPanels panels;
+    for (const auto& c : cases)
+    {
+        panels.setTranspose (c.semitones, c.cents);
+        EXPECT_EQ (panels.getPitchNote().getText(), c.text) << c.semitones << " " << c.cents;
+    }
+}
+
 } // namespace
 } // namespace cvt::tunewright

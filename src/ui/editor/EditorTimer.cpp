@@ -59,6 +59,12 @@ void TunewrightAudioProcessorEditor::timerCallback()
 
     updateAnalysisViews (snapshot, hasSong, progress, modelAvailable);
     transportBar.setSnapshot (snapshot, hasSong);
+    if (const auto preset = processor.getKeyboardPreset(); preset != tooltipPreset)
+    {
+        tooltipPreset = preset;
+        transportBar.setKeyboardPreset (preset);
+    }
+    rightPanels.setTranspose (engine.getTransposeSemitones(), engine.getTransposeCents());
 
     const auto& documentState = processor.getDocument().getState();
     timeline.setSong (song);

@@ -58,6 +58,8 @@ void LyricsViewHost::openWindow (bool editMode, const PresentationState& stored,
             presentationChanged();
         };
         window->onBoundsChanged = [this] (const juce::String&) { presentationChanged(); };
+        if (windowKeys != nullptr)
+            window->addKeyListener (windowKeys);
         if (wireContent)
             wireContent (window->getContent());
     }

@@ -30,6 +30,8 @@ public:
     LyricsViewHost (const LyricsViewHost&) = delete;
     LyricsViewHost& operator= (const LyricsViewHost&) = delete;
 
+    // Listens to the keys of the lyric window once it exists; must outlive the host.
+    juce::KeyListener* windowKeys = nullptr;
     // Connects a newly made view's actions; called once per view.
     std::function<void (LyricWindowContent&)> wireContent;
     // What the session records about the view changed (shown, hidden, font,

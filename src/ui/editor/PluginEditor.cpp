@@ -73,6 +73,7 @@ TunewrightAudioProcessorEditor::TunewrightAudioProcessorEditor (TunewrightAudioP
     visualiser.attachLyricRibbon (processor.getEngine(), processor.getDocument());
 
     // The host is a member: it outlives none of these calls.
+    lyricsViews.windowKeys = &keyForwarder;
     lyricsViews.wireContent = [this] (LyricWindowContent& content) { wireLyricContentCallbacks (content); };
     lyricsViews.onPresentationChanged = [this] { syncPresentationToProcessor(); };
     lyricsViews.onDockedShowingChanged = [this] (bool dockedShowing) {
@@ -95,6 +96,8 @@ TunewrightAudioProcessorEditor::~TunewrightAudioProcessorEditor()
 {
     syncPresentationToProcessor();
     stopTimer();
+    if (auto* window = keyWindow.getComponent())
+        window->removeKeyListener (&keyForwarder);
     setLookAndFeel (nullptr);
     activeChooser.reset();
 }

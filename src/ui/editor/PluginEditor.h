@@ -32,6 +32,21 @@
 namespace cvt::tunewright
 {
 
+class TunewrightAudioProcessorEditor;
+
+// Hands the keys that reach a Tunewright window (the main one or the lyric
+// window) to the editor, so shortcuts work before anything was clicked and
+// whichever window is in front.
+class EditorKeyForwarder final : public juce::KeyListener
+{
+public:
+    explicit EditorKeyForwarder (TunewrightAudioProcessorEditor& e) : editor (e) {}
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+
+private:
+    TunewrightAudioProcessorEditor& editor;
+};
+
 class TunewrightAudioProcessorEditor final : public juce::AudioProcessorEditor,
                                              public juce::FileDragAndDropTarget,
                                              private juce::Timer
@@ -50,6 +65,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
     bool isInterestedInFileDrag (const juce::StringArray& paths) override;
     void filesDropped (const juce::StringArray& paths, int x, int y) override;
     void showCompactMenu();
@@ -145,6 +161,8 @@ private:
     bool isWhisperModelInstalled();
     bool isAlignmentModelInstalled();
     void applyReducedMotionToChildren();
+    void stepSpeed (double step);
+    void stepTranspose (int semitones);
     bool closeLyricsViewsForEscape();
     void updateAnalysisViews (const TransportSnapshot& snapshot, bool hasSong, const AnalysisProgress& progress,
                               bool modelAvailable);
@@ -174,7 +192,14 @@ private:
     RightPanels rightPanels;
     TransportBar transportBar;
     TimelineView timeline;
+    // Declared before the lyrics view host, whose window listens through it.
+    EditorKeyForwarder keyForwarder { *this };
+    juce::Component::SafePointer<juce::Component> keyWindow;
     LyricsViewHost lyricsViews;
+
+    // One tooltip window for every Tunewright window (it has no parent).
+    juce::TooltipWindow tooltipWindow { nullptr, 600 };
+    KeyboardPreset tooltipPreset = KeyboardPreset::standard;
 
     EditorDialogs dialogs;
     std::unique_ptr<juce::FileChooser> activeChooser;

@@ -53,6 +53,8 @@ RightPanels::RightPanels()
     setUpCentredLabel (pitchNote, "Pitch locked", 12.5f);
     speedSlider.setRange (25.0, 150.0, 1.0);
     speedSlider.setValue (100.0, juce::dontSendNotification);
+    speedSlider.setTooltip ("Playback speed without a change of pitch (Down / Up: 5 % slower / faster)");
+    pitchNote.setTooltip ("Transpose without a change of speed (- / +: one semitone down / up)");
     speedSlider.onValueChange = [this] { speedSliderMoved(); };
     for (size_t i = 0; i < presetButtons.size(); ++i)
     {
@@ -256,6 +258,24 @@ void RightPanels::paint (juce::Graphics& g)
         g.setColour (palette.primaryAccent().withAlpha (0.75f));
         g.drawRoundedRectangle (statusBox, 8.0f, 1.1f);
     }
+}
+
+juce::String RightPanels::transposeText (int semitones, double cents)
+{
+    const auto wholeCents = juce::roundToInt (cents);
+    auto signedNumber = [] (int n) { return (n > 0 ? "+" : "") + juce::String (n); };
+    if (semitones == 0 && wholeCents == 0)
+        return "Pitch locked";
+    if (wholeCents == 0)
+        return "Transpose " + signedNumber (semitones) + (std::abs (semitones) == 1 ? " semitone" : " semitones");
+    if (semitones == 0)
+        return "Transpose " + signedNumber (wholeCents) + " cents";
+    return "Transpose " + signedNumber (semitones) + " st " + signedNumber (wholeCents) + " ct";
+}
+
+void RightPanels::setTranspose (int semitones, double cents)
+{
+    pitchNote.setText (transposeText (semitones, cents), juce::dontSendNotification);
 }
 
 void RightPanels::resized()

@@ -1,6 +1,8 @@
 // TransportBar; see TransportBar.h.
 #include "ui/editor/TransportBar.h"
 
+#include "ui/editor/EditorShortcuts.h"
+
 #include "ui/theme/ButtonColours.h"
 #include "ui/theme/ThemeAssets.h"
 
@@ -14,21 +16,19 @@ TransportBar::TransportBar()
     struct Entry
     {
         juce::TextButton& button;
-        const char* tooltip;
         std::function<void()> TransportBar::*callback;
     };
     const Entry entries[] {
-        { skipBackButton, "Jump back 5 seconds in original song time (Left Arrow)", &TransportBar::onSkipBack },
-        { stopButton, "Stop and return to A (if Loop is active) or song start", &TransportBar::onStop },
-        { playPauseButton, "Play / Pause (Space)", &TransportBar::onPlayPause },
-        { skipForwardButton, "Jump forward 5 seconds in original song time (Right Arrow)", &TransportBar::onSkipForward },
-        { setLoopAButton, "Set loop start A at current position (A)", &TransportBar::onSetLoopA },
-        { setLoopBButton, "Set loop end B at current position (B)", &TransportBar::onSetLoopB },
-        { loopButton, "Toggle A/B repeat loop (L)", &TransportBar::onToggleLoop },
+        { skipBackButton, &TransportBar::onSkipBack },
+        { stopButton, &TransportBar::onStop },
+        { playPauseButton, &TransportBar::onPlayPause },
+        { skipForwardButton, &TransportBar::onSkipForward },
+        { setLoopAButton, &TransportBar::onSetLoopA },
+        { setLoopBButton, &TransportBar::onSetLoopB },
+        { loopButton, &TransportBar::onToggleLoop },
     };
     for (const auto& e : entries)
     {
-        e.button.setTooltip (e.tooltip);
         // Read the member at click time so that callbacks set later are used.
         e.button.onClick = [this, callback = e.callback] {
             if (const auto& f = this->*callback)
@@ -44,6 +44,19 @@ TransportBar::TransportBar()
     addAndMakeVisible (timeLabel);
 
     setTheme (palette);
+    setKeyboardPreset (KeyboardPreset::standard);
+}
+
+void TransportBar::setKeyboardPreset (KeyboardPreset preset)
+{
+    using A = ShortcutAction;
+    skipBackButton.setTooltip (withShortcut ("Jump back 5 seconds in original song time", preset, A::skipBack));
+    stopButton.setTooltip ("Stop and return to A (if Loop is active) or song start");
+    playPauseButton.setTooltip (withShortcut ("Play / Pause", preset, A::togglePlayPause));
+    skipForwardButton.setTooltip (withShortcut ("Jump forward 5 seconds in original song time", preset, A::skipForward));
+    setLoopAButton.setTooltip (withShortcut ("Set loop start A at current position", preset, A::setLoopA));
+    setLoopBButton.setTooltip (withShortcut ("Set loop end B at current position", preset, A::setLoopB));
+    loopButton.setTooltip (withShortcut ("Toggle A/B repeat loop", preset, A::toggleLoop));
 }
 
 juce::String TransportBar::formatTime (int64_t samples, double sampleRate)

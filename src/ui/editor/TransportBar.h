@@ -5,6 +5,8 @@
 // engine's snapshot in on every timer tick.
 #pragma once
 
+#include "app/ViewChoices.h"
+
 #include "audio/TransportSnapshot.h"
 #include "ui/theme/ThemePalette.h"
 
@@ -32,6 +34,8 @@ public:
     // The engine's latest snapshot and whether a song is loaded.
     void setSnapshot (const TransportSnapshot& snapshot, bool hasSong);
     void setTheme (const ThemePalette& palette);
+    // The tooltips name each button's key under the preset.
+    void setKeyboardPreset (KeyboardPreset preset);
     const ThemePalette& getTheme() const noexcept { return palette; }
 
     // "mm:ss" of a sample count; 0 for a non-positive rate, negative counts as 0,
