@@ -8,8 +8,12 @@
 // records in memory and (as the program plays them) streamed from WAV files.
 // On a busy machine separate runs drift apart, so BM_SideBySide renders the
 // same second with each in turn and reports them as counters, with the ratios
-// of 16 stems to the bare stretcher. Then BM_WorstBlock renders five minutes of 16 streamed stems at each speed
-// and reports the most expensive single block (thread CPU and wall time).
+// of 16 stems to the bare stretcher (made to stretch at every speed, and given
+// the same transpose). BM_Bypass sets the engine at speed 1.0 with no transpose,
+// where the stretcher rests, against the same engine with its stretcher forced
+// on. Then BM_WorstBlock renders five minutes of 16 streamed stems at each
+// speed, with and without a transpose, and reports the most expensive single
+// block (thread CPU and wall time) and the 99.9th percentile.
 // Audio is made at start-up: tones and noise, 12 s per record.
 #include "audio/AudioFileLoader.h"
 #include "audio/PracticeEngine.h"
@@ -18,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -40,8 +45,7 @@ AudioFileDataPtr makeRecord (int seed)
     for (int64_t i = 0; i < recordFrames; ++i)
     {
         const double t = (double) i / rate;
-        const float tone = 0.02f * (float) (std::sin (2.0 * juce::MathConstants<double>::pi * f1 * t)
-                                            + std::sin (2.0 * juce::MathConstants<double>::pi * f2 * t));
+        const float tone = 0.02f * (float) (std::sin (2.0 * juce::MathConstants<double>::pi * f1 * t) + std::sin (2.0 * juce::MathConstants<double>::pi * f2 * t));
         left[(size_t) i] = tone + 0.005f * (random.nextFloat() - 0.5f);
         right[(size_t) i] = tone + 0.005f * (random.nextFloat() - 0.5f);
     }
@@ -83,9 +87,12 @@ Media& media()
     return instance;
 }
 
-std::unique_ptr<PracticeEngine> makeEngine (Window window, double speed, bool withStems, bool fromFiles)
+using Bypass = RubberBandStretchEngine::Bypass;
+
+std::unique_ptr<PracticeEngine> makeEngine (Window window, double speed, bool withStems, bool fromFiles,
+                                            int semitones = 0, Bypass bypass = Bypass::atUnity)
 {
-    auto engine = std::make_unique<PracticeEngine> (std::make_unique<RubberBandStretchEngine> (window));
+    auto engine = std::make_unique<PracticeEngine> (std::make_unique<RubberBandStretchEngine> (window, bypass));
     engine->prepare (rate, blockSize, 2);
     engine->setSong (fromFiles ? media().songFile : media().song, PracticeEngine::StemPolicy::clearStems);
     if (withStems)
@@ -95,6 +102,7 @@ std::unique_ptr<PracticeEngine> makeEngine (Window window, double speed, bool wi
         engine->setSourceMode (AudioSourceMode::stems);
     }
     engine->setSpeed (speed);
+    engine->setTranspose (semitones, 0.0);
     return engine;
 }
 
@@ -139,7 +147,7 @@ void BM_Engine (benchmark::State& state, Window window, bool withStems, bool fro
 void BM_BareStretcher (benchmark::State& state, Window window)
 {
     const double speed = (double) state.range (0) / 100.0;
-    RubberBandStretchEngine stretcher (window);
+    RubberBandStretchEngine stretcher (window, Bypass::never);
     stretcher.prepare (2, rate);
     const auto& song = *media().song;
     std::vector<float> outL (blockSize), outR (blockSize);
@@ -178,11 +186,13 @@ double threadCpuMs()
 void BM_SideBySide (benchmark::State& state)
 {
     const double speed = (double) state.range (0) / 100.0;
-    RubberBandStretchEngine bare;
+    const auto semitones = (int) state.range (1);
+    RubberBandStretchEngine bare (Window::shortWindow, Bypass::never);
     bare.prepare (2, rate);
-    auto song = makeEngine (Window::shortWindow, speed, false, false);
-    auto stems = makeEngine (Window::shortWindow, speed, true, false);
-    auto streamed = makeEngine (Window::shortWindow, speed, true, true);
+    bare.setSpeedAndPitch (speed, std::exp2 (semitones / 12.0));
+    auto song = makeEngine (Window::shortWindow, speed, false, false, semitones);
+    auto stems = makeEngine (Window::shortWindow, speed, true, false, semitones);
+    auto streamed = makeEngine (Window::shortWindow, speed, true, true, semitones);
     PracticeEngine* engines[3] = { song.get(), stems.get(), streamed.get() };
     Device device;
     double totals[4] {};
@@ -190,8 +200,7 @@ void BM_SideBySide (benchmark::State& state)
     int64_t barePosition = 0;
     const auto& source = *media().song;
 
-    const auto bareSecond = [&]
-    {
+    const auto bareSecond = [&] {
         for (int k = 0; k < blocksPerSecond; ++k)
         {
             const double wanted = blockSize * speed + carry;
@@ -238,10 +247,12 @@ void BM_SideBySide (benchmark::State& state)
 void BM_WorstBlock (benchmark::State& state)
 {
     const double speed = (double) state.range (0) / 100.0;
-    auto engine = makeEngine (Window::shortWindow, speed, true, true);
+    auto engine = makeEngine (Window::shortWindow, speed, true, true, (int) state.range (1));
     Device device;
     double worstCpu = 0.0, worstWall = 0.0, totalCpu = 0.0;
     const int blocks = 5 * 60 * blocksPerSecond;
+    std::vector<double> cpuTimes;
+    cpuTimes.reserve ((size_t) blocks);
     for (auto _ : state)
     {
         for (int k = 0; k < blocks; ++k)
@@ -254,6 +265,7 @@ void BM_WorstBlock (benchmark::State& state)
             const double cpu = threadCpuMs() - cpuStart;
             const double wall = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - wallStart).count();
             totalCpu += cpu;
+            cpuTimes.push_back (cpu);
             worstCpu = std::max (worstCpu, cpu);
             worstWall = std::max (worstWall, wall);
         }
@@ -261,6 +273,44 @@ void BM_WorstBlock (benchmark::State& state)
     state.counters["worst_block_cpu_ms"] = worstCpu;
     state.counters["worst_block_wall_ms"] = worstWall;
     state.counters["mean_block_cpu_ms"] = totalCpu / blocks;
+    std::sort (cpuTimes.begin(), cpuTimes.end());
+    state.counters["p99.9_block_cpu_ms"] = cpuTimes[(size_t) ((double) (cpuTimes.size() - 1) * 0.999)];
+}
+
+// Speed 1.0 and no transpose: the engine with the song, and with 16 stems,
+// against the same engine whose stretcher is forced to run, a second of each in
+// turn; counters are ms of thread CPU per second and the ratio.
+void BM_Bypass (benchmark::State& state)
+{
+    const bool withStems = state.range (0) != 0;
+    auto resting = makeEngine (Window::shortWindow, 1.0, withStems, false);
+    auto forced = makeEngine (Window::shortWindow, 1.0, withStems, false, 0, Bypass::never);
+    PracticeEngine* engines[2] = { resting.get(), forced.get() };
+    Device device;
+    double totals[2] {};
+    for (auto* engine : engines)
+    {
+        keepPlaying (*engine);
+        for (int k = 0; k < 20; ++k)
+            engine->processBlock (device.channels, 2, blockSize, false);
+    }
+    int seconds = 0;
+    for (auto _ : state)
+    {
+        for (int e = 0; e < 2; ++e)
+        {
+            keepPlaying (*engines[e]);
+            const double start = threadCpuMs();
+            for (int k = 0; k < blocksPerSecond; ++k)
+                engines[e]->processBlock (device.channels, 2, blockSize, false);
+            totals[e] += threadCpuMs() - start;
+        }
+        ++seconds;
+    }
+    state.counters["bypassed_ms"] = totals[0] / seconds;
+    state.counters["stretcher_on_ms"] = totals[1] / seconds;
+    state.counters["bypassed_vs_on"] = totals[0] / totals[1];
+    state.SetLabel (withStems ? "16 stems in memory" : "song in memory");
 }
 
 void speeds (benchmark::internal::Benchmark* b)
@@ -278,8 +328,17 @@ BENCHMARK_CAPTURE (BM_Engine, stems16_files_short, Window::shortWindow, true, tr
 BENCHMARK_CAPTURE (BM_BareStretcher, standard, Window::standard)->Apply (speeds);
 BENCHMARK_CAPTURE (BM_Engine, song_standard, Window::standard, false, false)->Apply (speeds);
 BENCHMARK_CAPTURE (BM_Engine, stems16_standard, Window::standard, true, false)->Apply (speeds);
-BENCHMARK (BM_SideBySide)->Arg (25)->Arg (50)->Arg (100)->Arg (150)->ArgName ("speed%")->Iterations (30)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_WorstBlock)->Arg (50)->Arg (100)->Arg (150)->ArgName ("speed%")->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SideBySide)
+    ->ArgsProduct ({ { 25, 50, 100, 150 }, { 0, 3 } })
+    ->ArgNames ({ "speed%", "semitones" })
+    ->Iterations (30)
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Bypass)->Arg (0)->Arg (1)->ArgName ("stems")->Iterations (30)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WorstBlock)
+    ->ArgsProduct ({ { 50, 100, 150 }, { 0, 3 } })
+    ->ArgNames ({ "speed%", "semitones" })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond);
 
 } // namespace
 } // namespace cvt::tunewright

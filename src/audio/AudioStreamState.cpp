@@ -244,6 +244,17 @@ void AudioFileData::StreamState::prefetchPass()
     const int64_t current = clampToFile (requested) / pageLength;
     const int64_t count = pageCount();
 
+    // Pages left in slots from where the play position was are let go, so that
+    // the pool only ever holds what is needed around here; a read that still
+    // holds one keeps it through the hazard until it is done.
+    for (int slot = 0; slot < slotCount; ++slot)
+    {
+        const Page* page = slots[(size_t) slot].load();
+        const int64_t held = page != nullptr ? page->index.load() : -1;
+        if (page != nullptr && (held < current - 1 || held > current + 3))
+            slots[(size_t) slot].store (nullptr);
+    }
+
     // Four pages from the current one onwards, then one behind for short
     // backward seeks and the interpolator's look-back.
     for (int64_t i = current; i <= std::min (current + 3, count - 1); ++i)

@@ -1,5 +1,5 @@
-// The streaming page cache behind a file record: a fixed pool of 36 decoded
-// pages published through atomic slots, read by the audio thread under one
+// The streaming page cache behind a file record: a fixed pool of 12 decoded
+// pages (6 MiB of stereo) published through atomic slots, read by the audio thread under one
 // hazard pointer, and a thread ("TunewrightAudioStream") that decodes the pages
 // around the play position and the loop start and builds the peak overview.
 // Used by AudioFileData (reads) and AudioFileLoader (creation).
@@ -18,7 +18,11 @@ namespace cvt::tunewright
 class AudioFileData::StreamState final : public juce::Thread
 {
 public:
-    static constexpr int poolSize = 36;
+    // A record is read only around its play position and its loop start: the
+    // five pages the prefetch keeps there, the two loop pages, the two a seek
+    // primes before the prefetch moves on, the page being read and one to
+    // decode into.
+    static constexpr int poolSize = 12;
     static constexpr int slotCount = 16;
 
     struct Page

@@ -11,6 +11,11 @@
 // paths over 20 ms. Speed and transpose glide to a new value with a 50 ms time
 // constant, so changes while playing do not click.
 //
+// What the message thread reads back, in the TransportSnapshot: the speed and
+// transpose heard now (smoothed), whether the stretcher rests, the loop passes
+// counted so far (a LoopTrainer turns them into the speed to set), the output
+// peaks with the clip flag (cleared by clearClipIndicator) and each stem's peak.
+//
 // Threads: control operations run on the message thread only; prepare, reset
 // and processBlock on the audio device thread. Commands cross as atomics,
 // media as shared records swapped under a spin lock that the audio thread only
@@ -122,7 +127,7 @@ public:
     void setStemMuted (int slot, bool muted);
     void setStemSolo (int slot, bool solo);
     void clearAllStemSoloAndMute();
-    void setStemGain (int slot, float gain);
+    void setStemGain (int slot, float gain); // linear, 0 ... maxStemGain (see maxOfferedStemGain)
     void setStemOffsetSamples (int slot, int64_t offset);
     void setSourceMode (AudioSourceMode mode);
     StemSet getStemSet() const;

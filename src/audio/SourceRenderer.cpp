@@ -16,6 +16,7 @@ struct SourceView
     double offset = 0.0;
     int64_t length = -1;  // stem samples; -1: the song itself, read anywhere
     float* peak = nullptr; // where the largest magnitude read is kept, or none
+    bool consecutive = false; // the positions are whole frames one after another
 };
 
 // Adds gain x source at each position (mapped to the source's own axis) to
@@ -24,6 +25,36 @@ struct SourceView
 int accumulateFrames (const SourceView& source, const FrameSource& frames, const double* positions,
                       const int* frameIndex, int count, double limit, float* left, float* right) noexcept
 {
+    // Consecutive whole frames of a source at the song's rate and a whole offset
+    // (the usual case: the song and most stems, at any speed) need no
+    // interpolation: the frames are added as they are.
+    if (source.consecutive && frameIndex == nullptr && count > 0 && source.ratio == 1.0 && frames.memoryLeft != nullptr)
+    {
+        const double start = positions[0] - source.offset;
+        if (start == std::floor (start) && std::abs (start) < 1.0e15)
+        {
+            const auto first = (int64_t) start;
+            const int64_t end = source.length >= 0 ? std::min (source.length, frames.frames) : frames.frames;
+            const auto begin = (int) std::clamp<int64_t> (-first, 0, count);
+            auto stop = (int) std::clamp<int64_t> (end - first, 0, count);
+            if (std::isfinite (limit))
+                stop = std::min (stop, (int) std::clamp (std::ceil (limit - positions[0]), 0.0, (double) count));
+            const float* fromLeft = frames.memoryLeft + (first - frames.base);
+            const float* fromRight = frames.memoryRight + (first - frames.base);
+            float peak = 0.0f;
+            for (int i = begin; i < stop; ++i)
+            {
+                const float l = source.gain * fromLeft[i], r = source.gain * fromRight[i];
+                left[i] += l;
+                right[i] += r;
+                peak = std::max ({ peak, std::abs (l), std::abs (r) });
+            }
+            if (source.peak != nullptr)
+                *source.peak = std::max (*source.peak, peak);
+            return count;
+        }
+    }
+
     TapCache cache;
     for (int n = 0; n < count; ++n)
     {
@@ -166,6 +197,12 @@ int SourceRenderer::readWholeBlock (const MixSources& sources, bool loopValid, i
                                      &peaks[(size_t) std::clamp (stem.slot, 0, stemSlotCount - 1)] };
         }
     }
+
+    bool consecutive = frames > 0 && positions[0] == std::floor (positions[0]);
+    for (int i = 1; i < frames && consecutive; ++i)
+        consecutive = positions[(size_t) i] == positions[0] + (double) i;
+    for (int s = 0; s < sourceCount; ++s)
+        views[s].consecutive = consecutive;
 
     // Past the song's end (without a loop) the frames stay silent, stems or not.
     const double noLimit = std::numeric_limits<double>::infinity();

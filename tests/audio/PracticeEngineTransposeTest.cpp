@@ -142,6 +142,19 @@ TEST (PracticeEngineTranspose, ChangesWhilePlayingGlideWithoutAClick)
             renderBlocks (*engine, blocksPerStep, out);
         }
 
+        // Moving between the direct path, the run for speed alone and the one for
+        // pitch, the heard position moves on by the speed every block (once the
+        // first sound is out): a path that took over elsewhere in time would
+        // repeat or skip.
+        double worstJump = 0.0;
+        for (size_t k = 20; k < out.snapshots.size(); ++k)
+        {
+            const double expected = blockSize * 0.5 * (out.snapshots[k].speed + out.snapshots[k - 1].speed);
+            const auto moved = (double) (out.snapshots[k].playheadSample - out.snapshots[k - 1].playheadSample);
+            worstJump = std::max (worstJump, std::abs (moved - expected));
+        }
+        EXPECT_LT (worstJump / rate * 1000.0, 2.0) << "ms";
+
         // A transposed tone is steeper by the pitch ratio: each half second is held
         // to the material's own steepest step at the highest pitch near it.
         for (size_t k = 1; k < std::size (steps); ++k)
