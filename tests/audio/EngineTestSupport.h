@@ -35,6 +35,26 @@ inline StereoFunction sine (double frequency, double rate, float amplitude = 0.5
     return [=] (int, int64_t i) { return amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (double) i / rate); };
 }
 
+// Two tones whose periods share nothing with the block: a hand-over or a
+// change at the wrong moment shows as a step larger than the material's own.
+inline StereoFunction twoTones (double rate)
+{
+    return [rate] (int, int64_t i) {
+        const double t = (double) i / rate;
+        const double twoPi = 2.0 * juce::MathConstants<double>::pi;
+        return 0.3f * (float) std::sin (twoPi * 220.0 * t) + 0.3f * (float) std::sin (twoPi * 330.7 * t);
+    };
+}
+
+// The first channel of f, frames long.
+inline std::vector<float> sampled (const StereoFunction& f, int64_t frames)
+{
+    std::vector<float> samples ((size_t) frames);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = f (0, (int64_t) i);
+    return samples;
+}
+
 inline StereoFunction constant (float left, float right)
 {
     return [=] (int channel, int64_t) { return channel == 0 ? left : right; };

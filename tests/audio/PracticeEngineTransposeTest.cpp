@@ -114,14 +114,8 @@ TEST (PracticeEngineTranspose, AnOctaveUpThenAnOctaveDownGivesTheOriginalPitch)
 
 TEST (PracticeEngineTranspose, ChangesWhilePlayingGlideWithoutAClick)
 {
-    // Two tones whose periods share nothing with the block, as in the loop test.
-    const auto material = [] (int, int64_t i) {
-        const double t = (double) i / rate;
-        return 0.3f * (float) std::sin (twoPi * 220.0 * t) + 0.3f * (float) std::sin (twoPi * 330.7 * t);
-    };
-    std::vector<float> source ((size_t) (12 * rate));
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = material (0, (int64_t) i);
+    const auto material = test::twoTones (rate);
+    const auto source = test::sampled (material, (int64_t) (12 * rate));
     const float ownStep = test::largestStep (source);
 
     // Up, down across zero, back to zero (where the stretcher rests at speed 1)

@@ -87,15 +87,8 @@ struct HandOverCase
 
 TEST (StretchBypass, LeavingSpeedOneAndComingBackNeitherClicksNorJumps)
 {
-    // Two tones whose periods share nothing with the block: a hand-over at the
-    // wrong moment of either path would step.
-    const auto material = [] (int, int64_t i) {
-        const double t = (double) i / rate;
-        return 0.3f * (float) std::sin (twoPi * 220.0 * t) + 0.3f * (float) std::sin (twoPi * 330.7 * t);
-    };
-    std::vector<float> source ((size_t) (30 * rate));
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = material (0, (int64_t) i);
+    const auto material = test::twoTones (rate);
+    const auto source = test::sampled (material, (int64_t) (30 * rate));
 
     const HandOverCase cases[] = { { "speed", 0.9, 0 }, { "transpose", 1.0, 1 }, { "both", 1.1, -1 } };
     for (const auto& c : cases)
