@@ -239,6 +239,24 @@ TEST_F (EditorMain, SpeedTransposeSaveAndUndoKeys)
     EXPECT_EQ (editor->getBannerText(), "Saved session: keys.twsession");
 }
 
+TEST_F (EditorMain, ChordsAreShownAsHeard)
+{
+    loadSong();
+    auto& document = processor->getDocument();
+    document.setChords ({ test::chordAt ("C", 0, 20000), test::chordAt ("Am", 20000, 40000),
+                          test::chordAt ("F", 40000, 60000), test::chordAt ("G", 60000, 88200) });
+    tick();
+    EXPECT_EQ (editor->getVisualiser().getShownChords(), (std::pair<juce::String, juce::String> { "C", "Am" }));
+
+    processor->getEngine().setTranspose (1, 0.0);
+    tick();
+    EXPECT_EQ (editor->getVisualiser().getShownChords(), (std::pair<juce::String, juce::String> { "Db", "Bbm" }))
+        << "C major up a semitone is Db major, written with flats";
+    processor->getEngine().setTranspose (2, 0.0);
+    tick();
+    EXPECT_EQ (editor->getVisualiser().getShownChords(), (std::pair<juce::String, juce::String> { "D", "Bm" }));
+}
+
 TEST_F (EditorMain, LoopKeysAreSilentButTheTransportButtonsExplainARefusal)
 {
     loadSong();

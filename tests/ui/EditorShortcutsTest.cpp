@@ -60,6 +60,7 @@ TEST (EditorShortcuts, EveryKeyOfBothPresets)
         { "plus", letter ('+', ModifierKeys::shiftModifier), A::transposeUp, A::transposeUp },
         { "ctrl+minus", letter ('-', ModifierKeys::ctrlModifier), A::none, A::none },
         { "ctrl+o", code ('O', ModifierKeys::ctrlModifier), A::openSong, A::openSong },
+        { "ctrl+l", code ('L', ModifierKeys::ctrlModifier), A::showLyrics, A::showLyrics },
         { "ctrl+s", code ('S', ModifierKeys::ctrlModifier), A::saveSession, A::saveSession },
         { "ctrl+shift+s", code ('S', ModifierKeys::ctrlModifier | ModifierKeys::shiftModifier), A::saveSessionAs,
           A::saveSessionAs },
@@ -67,7 +68,7 @@ TEST (EditorShortcuts, EveryKeyOfBothPresets)
         { "ctrl+shift+z", code ('Z', ModifierKeys::ctrlModifier | ModifierKeys::shiftModifier), A::redo, A::redo },
         { "ctrl+y", code ('Y', ModifierKeys::ctrlModifier), A::redo, A::redo },
         { "ctrl+alt+s", code ('S', ModifierKeys::ctrlModifier | ModifierKeys::altModifier), A::none, A::none },
-        { "ctrl+l is no loop key", letter ('l', ModifierKeys::ctrlModifier), A::none, A::none },
+        { "ctrl+b is no loop key", letter ('b', ModifierKeys::ctrlModifier), A::none, A::none },
     };
 
     for (const auto& c : cases)

@@ -365,27 +365,13 @@ TEST_F (Panels, PaintsThreeCardsAndTheStatusBox)
         << test::describe (edge);
 }
 
-TEST (RightPanelsTranspose, TheReadOutSaysWhatIsHeard)
+TEST (RightPanelsTranspose, TheNoteUnderTheSpeedReadsTheTransposeOrPitchLocked)
 {
-    const struct
-    {
-        int semitones;
-        double cents;
-        const char* text;
-    } cases[] = {
-        { 0, 0.0, "Pitch locked" },
-        { 0, 0.4, "Pitch locked" },
-        { 3, 0.0, "Transpose +3 semitones" },
-        { -1, 0.0, "Transpose -1 semitone" },
-        { 0, -25.0, "Transpose -25 cents" },
-        { -12, 50.0, "Transpose -12 st +50 ct" },
-    };
     RightPanels panels;
-    for (const auto& c : cases)
-    {
-        panels.setTranspose (c.semitones, c.cents);
-        EXPECT_EQ (panels.getPitchNote().getText(), c.text) << c.semitones << " " << c.cents;
-    }
+    panels.setTranspose (-2, 0.0);
+    EXPECT_EQ (panels.getPitchNote().getText(), "Transpose -2 semitones");
+    panels.setTranspose (0, 0.0);
+    EXPECT_EQ (panels.getPitchNote().getText(), "Pitch locked");
 }
 
 } // namespace

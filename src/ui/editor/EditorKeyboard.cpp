@@ -36,6 +36,7 @@ bool TunewrightAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         case ShortcutAction::transposeDown: stepTranspose (-transposeKeyStep); return true;
         case ShortcutAction::transposeUp: stepTranspose (transposeKeyStep); return true;
         case ShortcutAction::openSong: openLoadSongChooser(); return true;
+        case ShortcutAction::showLyrics: openOrFocusLyricWindow (false); return true;
         case ShortcutAction::saveSession:
             if (processor.getCurrentSessionFile() != juce::File())
                 saveSessionTo (processor.getCurrentSessionFile(), {});
@@ -53,9 +54,11 @@ bool TunewrightAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 void TunewrightAudioProcessorEditor::stepSpeed (double step)
 {
     auto& engine = processor.getEngine();
-    // On the key's grid, so that a few presses from 73 % land on 80 %, not 78 %.
+    // On the key's grid, so that a few presses from 73 % land on 80 %, not 78 %;
+    // whole percents, so that the session stores 0.85 and not 0.8500000000000001.
     const auto steps = std::round ((engine.getSpeed() + step) / speedKeyStep);
-    const auto speed = std::clamp (steps * speedKeyStep, PracticeEngine::minSpeed, PracticeEngine::maxSpeed);
+    const auto percent = std::round (steps * speedKeyStep * 100.0);
+    const auto speed = std::clamp (percent / 100.0, PracticeEngine::minSpeed, PracticeEngine::maxSpeed);
     engine.setSpeed (speed);
     rightPanels.setSpeed (speed);
 }

@@ -53,6 +53,8 @@ ShortcutAction sharedActionFor (const juce::KeyPress& key)
 {
     if (matchesCommand (key, 'O', false))
         return ShortcutAction::openSong;
+    if (matchesCommand (key, 'L', false))
+        return ShortcutAction::showLyrics;
     if (matchesCommand (key, 'S', false))
         return ShortcutAction::saveSession;
     if (matchesCommand (key, 'S', true))
@@ -122,6 +124,7 @@ juce::String shortcutKeyText (KeyboardPreset preset, ShortcutAction action)
     switch (action)
     {
         case A::openSong: return "Ctrl+O";
+        case A::showLyrics: return "Ctrl+L";
         case A::saveSession: return "Ctrl+S";
         case A::saveSessionAs: return "Ctrl+Shift+S";
         case A::undo: return "Ctrl+Z";

@@ -24,6 +24,7 @@ enum class ShortcutAction
     transposeDown,
     transposeUp,
     openSong,
+    showLyrics,
     saveSession,
     saveSessionAs,
     undo,

@@ -62,9 +62,20 @@ void TunewrightAudioProcessorEditor::timerCallback()
     if (const auto preset = processor.getKeyboardPreset(); preset != tooltipPreset)
     {
         tooltipPreset = preset;
-        transportBar.setKeyboardPreset (preset);
+        applyShortcutTooltips (preset);
     }
     rightPanels.setTranspose (engine.getTransposeSemitones(), engine.getTransposeCents());
+    {
+        // The key is weighed again only when the chords or the transpose change.
+        const auto semitones = engine.getTransposeSemitones();
+        const auto revision = processor.getDocument().getRevision();
+        if (semitones != chordSpelling.semitones || revision != chordSpelling.documentRevision)
+        {
+            chordSpelling = { semitones, revision,
+                              spellingForTransposedKey (processor.getDocument().getState().chords, semitones) };
+            visualiser.setChordTranspose (semitones, chordSpelling.spelling);
+        }
+    }
 
     const auto& documentState = processor.getDocument().getState();
     timeline.setSong (song);

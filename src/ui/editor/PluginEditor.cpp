@@ -1,5 +1,7 @@
 #include "ui/editor/PluginEditor.h"
 
+#include "ui/editor/EditorShortcuts.h"
+
 #include "ui/theme/ButtonColours.h"
 #include "ui/theme/ThemeAssets.h"
 
@@ -58,7 +60,7 @@ TunewrightAudioProcessorEditor::TunewrightAudioProcessorEditor (TunewrightAudioP
     importStemsButton.setTooltip ("Import 1 stem, select all (Cmd+A) up to 16 stems, or pick a stems folder");
     menuButton.setTooltip ("Settings & Engine Info");
     practiceModeButton.setTooltip ("Practice Player");
-    lyricsModeButton.setTooltip ("Open Lyrics View");
+    applyShortcutTooltips (processor.getKeyboardPreset());
     settingsModeButton.setTooltip ("Settings & Audio Info");
     clearButton.setEnabled (processor.hasLoadedSessionContent());
 
@@ -100,6 +102,14 @@ TunewrightAudioProcessorEditor::~TunewrightAudioProcessorEditor()
         window->removeKeyListener (&keyForwarder);
     setLookAndFeel (nullptr);
     activeChooser.reset();
+}
+
+void TunewrightAudioProcessorEditor::applyShortcutTooltips (KeyboardPreset preset)
+{
+    tooltipPreset = preset;
+    transportBar.setKeyboardPreset (preset);
+    lyricsModeButton.setTooltip (withShortcut ("Open Lyrics View", preset, ShortcutAction::showLyrics));
+    loadSongButton.setTooltip (withShortcut ("Open a song to practise", preset, ShortcutAction::openSong));
 }
 
 void TunewrightAudioProcessorEditor::connectChildCallbacks()

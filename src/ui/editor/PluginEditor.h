@@ -162,6 +162,7 @@ private:
     bool isAlignmentModelInstalled();
     void applyReducedMotionToChildren();
     void stepSpeed (double step);
+    void applyShortcutTooltips (KeyboardPreset preset);
     void stepTranspose (int semitones);
     bool closeLyricsViewsForEscape();
     void updateAnalysisViews (const TransportSnapshot& snapshot, bool hasSong, const AnalysisProgress& progress,
@@ -200,6 +201,12 @@ private:
     // One tooltip window for every Tunewright window (it has no parent).
     juce::TooltipWindow tooltipWindow { nullptr, 600 };
     KeyboardPreset tooltipPreset = KeyboardPreset::standard;
+    struct ChordSpelling
+    {
+        int semitones = 0;
+        uint64_t documentRevision = ~uint64_t { 0 };
+        AccidentalSpelling spelling = AccidentalSpelling::sharps;
+    } chordSpelling;
 
     EditorDialogs dialogs;
     std::unique_ptr<juce::FileChooser> activeChooser;

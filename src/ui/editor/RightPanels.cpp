@@ -1,8 +1,9 @@
 // RightPanels; see RightPanels.h.
 #include "ui/editor/RightPanels.h"
 
-#include "ui/theme/ButtonColours.h"
+#include "presentation/TransposeReadout.h"
 #include "ui/editor/RightPanelsText.h"
+#include "ui/theme/ButtonColours.h"
 #include "ui/theme/ThemeAssets.h"
 
 #include <cmath>
@@ -260,22 +261,10 @@ void RightPanels::paint (juce::Graphics& g)
     }
 }
 
-juce::String RightPanels::transposeText (int semitones, double cents)
-{
-    const auto wholeCents = juce::roundToInt (cents);
-    auto signedNumber = [] (int n) { return (n > 0 ? "+" : "") + juce::String (n); };
-    if (semitones == 0 && wholeCents == 0)
-        return "Pitch locked";
-    if (wholeCents == 0)
-        return "Transpose " + signedNumber (semitones) + (std::abs (semitones) == 1 ? " semitone" : " semitones");
-    if (semitones == 0)
-        return "Transpose " + signedNumber (wholeCents) + " cents";
-    return "Transpose " + signedNumber (semitones) + " st " + signedNumber (wholeCents) + " ct";
-}
-
 void RightPanels::setTranspose (int semitones, double cents)
 {
-    pitchNote.setText (transposeText (semitones, cents), juce::dontSendNotification);
+    const auto text = transposeReadout (semitones, cents);
+    pitchNote.setText (text.isNotEmpty() ? text : juce::String ("Pitch locked"), juce::dontSendNotification);
 }
 
 void RightPanels::resized()

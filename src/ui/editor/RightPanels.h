@@ -43,7 +43,6 @@ public:
     void setSpeed (double speed);
     // The transpose under the speed: "Pitch locked" when there is none.
     void setTranspose (int semitones, double cents);
-    static juce::String transposeText (int semitones, double cents);
     // Sets the "Auto lyrics" switch without calling onAutoLyricsToggled.
     void setAutoLyricsEnabled (bool enabled);
     // The document's lyric offset in milliseconds, for the "Sync:" label.

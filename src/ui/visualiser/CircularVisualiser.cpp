@@ -181,9 +181,7 @@ void CircularVisualiser::paint (juce::Graphics& g)
                     VisualiserDrawing::glowAlpha (scene));
     VisualiserDrawing::drawRing (g, scene);
 
-    juce::String current = "--", next = "--";
-    if (hasSong && document != nullptr)
-        std::tie (current, next) = document->getCurrentAndNextChord (snapshot.playheadSample);
+    const auto [current, next] = getShownChords();
     VisualiserDrawing::drawChords (g, scene, current, next);
 
     // The panel also covers the ribbon's status line while the ribbon shows.
@@ -195,6 +193,24 @@ void CircularVisualiser::paint (juce::Graphics& g)
 
     VisualiserDrawing::drawSpeed (g, scene);
     VisualiserDrawing::drawSpectrum (g, scene);
+}
+
+void CircularVisualiser::setChordTranspose (int semitones, AccidentalSpelling spelling)
+{
+    if (semitones == chordSemitones && spelling == chordSpelling)
+        return;
+    chordSemitones = semitones;
+    chordSpelling = spelling;
+    repaint();
+}
+
+std::pair<juce::String, juce::String> CircularVisualiser::getShownChords() const
+{
+    if (! hasSong || document == nullptr)
+        return { "--", "--" };
+    const auto [current, next] = document->getCurrentAndNextChord (snapshot.playheadSample);
+    return { transposeChordLabel (current, chordSemitones, chordSpelling),
+             transposeChordLabel (next, chordSemitones, chordSpelling) };
 }
 
 void CircularVisualiser::resized()

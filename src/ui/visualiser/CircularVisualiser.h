@@ -7,16 +7,18 @@
 // with the lyric window, for which line to show when the lyrics are not timed.
 #pragma once
 
-#include "document/AnalysisState.h"
 #include "audio/TransportSnapshot.h"
+#include "document/AnalysisState.h"
+#include "document/ChordLabel.h"
 #include "document/SongDocumentState.h"
-#include "ui/visualiser/CircularVisualiserCache.h"
 #include "ui/lyrics/LyricRibbon.h"
 #include "ui/theme/ThemePalette.h"
+#include "ui/visualiser/CircularVisualiserCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <utility>
 
 namespace cvt::tunewright
 {
@@ -48,6 +50,10 @@ public:
                       AnalysisState analysisState, float progress, bool modelAvailable);
     void setTheme (const ThemePalette& palette);
     void setReducedMotion (bool on);
+    // Chords are shown as heard: moved by the transpose, spelled for the key.
+    void setChordTranspose (int semitones, AccidentalSpelling spelling);
+    // The current and next chord labels the ring shows ("--" where there is none).
+    std::pair<juce::String, juce::String> getShownChords() const;
     // Creates the ribbon on the engine and the document (replacing any earlier
     // one); both must outlive the visualiser. The ribbon starts hidden.
     void attachLyricRibbon (const PracticeEngine& engine, const SongDocument& document);
@@ -87,6 +93,8 @@ public:
     void resized() override;
 
 private:
+    int chordSemitones = 0;
+    AccidentalSpelling chordSpelling = AccidentalSpelling::sharps;
     bool documentHasLines() const noexcept;
     void updateRibbonVisibility();
 

@@ -1,6 +1,7 @@
 // The visualiser's layers; see CircularVisualiserDrawing.h.
 #include "ui/visualiser/CircularVisualiserDrawing.h"
 
+#include "presentation/TransposeReadout.h"
 #include "ui/theme/ThemeAssets.h"
 
 #include <algorithm>
@@ -128,7 +129,9 @@ void drawSpeed (juce::Graphics& g, const Scene& scene)
                 juce::Rectangle<float> (cx - 90.0f, line + 10.0f, 180.0f, 18.0f), juce::Justification::centred, false);
     g.setColour (p.textSecondary);
     g.setFont (plain (12.0f));
-    g.drawText ("Original pitch", juce::Rectangle<float> (cx - 90.0f, line + 28.0f, 180.0f, 16.0f),
+    const auto transpose = transposeReadout (scene.snapshot.transposeSemitones);
+    g.drawText (transpose.isNotEmpty() ? transpose : juce::String ("Original pitch"),
+                juce::Rectangle<float> (cx - 90.0f, line + 28.0f, 180.0f, 16.0f),
                 juce::Justification::centred, false);
 }
 
