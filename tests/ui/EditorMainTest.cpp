@@ -279,10 +279,26 @@ TEST_F (EditorMain, CompactMenuItemsInOrder)
 {
     const auto menu = editor->buildCompactMenu();
     const juce::StringArray expected {
-        "Import Lyrics / Document...", "Import All Stems (Multi-Select)...", "Download Local Whisper Model (~142 MB)...",
-        "---", "Save Session...", "Open Session...", "Clear Current Work (New Session)", "---",
-        "Audio Source: Original Mix", "Audio Source: Stem Mix", "Load Individual Stem", "---", "Reduced Motion",
-        "Keyboard Shortcuts", "Clear Analysis Cache", "Clear Loop Markers", "Reset Clip Indicator", "---",
+        "Import Lyrics / Document...",
+        "Import All Stems (Multi-Select)...",
+        "Download Local Whisper Model (~142 MB)...",
+        "---",
+        "Save Session...",
+        "Open Session...",
+        "Clear Current Work (New Session)",
+        "---",
+        "Audio Source: Original Mix",
+        "Audio Source: Stem Mix",
+        "Load Individual Stem",
+        "---",
+        "Reduced Motion",
+        "Keyboard Shortcuts",
+        "Reset Transpose",
+        "Preserve Formants When Transposed (Vocals)",
+        "Clear Analysis Cache",
+        "Clear Loop Markers",
+        "Reset Clip Indicator",
+        "---",
     };
     auto texts = itemTexts (menu);
     ASSERT_EQ (texts.size(), expected.size() + 1) << texts.joinIntoString (" | ");
@@ -309,6 +325,24 @@ TEST_F (EditorMain, CompactMenuItemsInOrder)
         ASSERT_TRUE (findItem (menu, (int) M::loadStemFirst + slot, item)) << slot;
         EXPECT_EQ (item.text, "Load " + stemSlotDefaultName (slot) + " Stem...");
     }
+    ASSERT_TRUE (findItem (menu, (int) M::shortcutInfoFirst, item));
+    EXPECT_EQ (item.text, "Speed -5 % / +5 %: Down / Up");
+    EXPECT_FALSE (item.isEnabled) << "a line to read, not to choose";
+    ASSERT_TRUE (findItem (menu, (int) M::resetTranspose, item));
+    EXPECT_FALSE (item.isEnabled) << "nothing transposed";
+
+    // The transpose items do what they say.
+    auto& engine = processor->getEngine();
+    engine.setTranspose (4, -10.0);
+    ASSERT_TRUE (findItem (editor->buildCompactMenu(), (int) M::resetTranspose, item));
+    EXPECT_TRUE (item.isEnabled);
+    editor->handleCompactMenuResult ((int) M::resetTranspose);
+    EXPECT_EQ (engine.getTransposeSemitones(), 0);
+    EXPECT_EQ (engine.getTransposeCents(), 0.0);
+    editor->handleCompactMenuResult ((int) M::preserveFormants);
+    EXPECT_TRUE (engine.isFormantPreserved());
+    ASSERT_TRUE (findItem (editor->buildCompactMenu(), (int) M::preserveFormants, item));
+    EXPECT_TRUE (item.isTicked);
 }
 
 TEST_F (EditorMain, EachStemItemOpensTheChooserForItsOwnSlot)

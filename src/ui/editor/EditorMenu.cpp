@@ -40,7 +40,20 @@ juce::PopupMenu TunewrightAudioProcessorEditor::buildCompactMenu()
                   preset == KeyboardPreset::standard);
     keys.addItem ((int) MenuItem::shortcutsMedia, "Media Keys (K / J / L / I / O / R)", true, preset == KeyboardPreset::media);
     keys.addItem ((int) MenuItem::shortcutsDisabled, "Disabled (DAW Host Focus)", true, preset == KeyboardPreset::disabled);
+    keys.addSectionHeader ("Both presets");
+    const char* shared[] = { "Speed -5 % / +5 %: Down / Up",
+                             "Transpose -1 / +1 semitone: - / +",
+                             "Open Song: Ctrl+O",
+                             "Lyrics View: Ctrl+L",
+                             "Save / Save As: Ctrl+S / Ctrl+Shift+S",
+                             "Undo / Redo: Ctrl+Z / Ctrl+Shift+Z or Ctrl+Y" };
+    for (int line = 0; line < (int) std::size (shared); ++line)
+        keys.addItem ((int) MenuItem::shortcutInfoFirst + line, shared[line], false);
     menu.addSubMenu ("Keyboard Shortcuts", keys);
+    const bool transposed = engine.getTransposeSemitones() != 0 || engine.getTransposeCents() != 0.0;
+    menu.addItem ((int) MenuItem::resetTranspose, "Reset Transpose", transposed);
+    menu.addItem ((int) MenuItem::preserveFormants, "Preserve Formants When Transposed (Vocals)", true,
+                  engine.isFormantPreserved());
     menu.addItem ((int) MenuItem::clearAnalysisCache, "Clear Analysis Cache");
     menu.addItem ((int) MenuItem::clearLoopMarkers, "Clear Loop Markers");
     menu.addItem ((int) MenuItem::resetClipIndicator, "Reset Clip Indicator");
@@ -103,8 +116,11 @@ void TunewrightAudioProcessorEditor::handleCompactMenuResult (int result)
             break;
         case MenuItem::clearLoopMarkers: engine.clearLoop(); break;
         case MenuItem::resetClipIndicator: engine.clearClipIndicator(); break;
+        case MenuItem::resetTranspose: engine.setTranspose (0, 0.0); break;
+        case MenuItem::preserveFormants: engine.setFormantPreserved (! engine.isFormantPreserved()); break;
         case MenuItem::stretchBackend:
         case MenuItem::loadStemFirst:
+        case MenuItem::shortcutInfoFirst:
             break;
     }
 }

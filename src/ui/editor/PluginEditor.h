@@ -98,10 +98,27 @@ public:
     // The menu's items, so tests can pick one without a pop-up.
     enum class MenuItem
     {
-        importLyrics = 1, importAllStems, downloadWhisperModel, saveSession, openSession, clearCurrentWork,
-        reviewPendingAlignment, sourceOriginal, sourceStems, reducedMotion, shortcutsDefault, shortcutsMedia,
-        shortcutsDisabled, clearAnalysisCache, clearLoopMarkers, resetClipIndicator, stretchBackend,
-        loadStemFirst = 100   // + slot
+        importLyrics = 1,
+        importAllStems,
+        downloadWhisperModel,
+        saveSession,
+        openSession,
+        clearCurrentWork,
+        reviewPendingAlignment,
+        sourceOriginal,
+        sourceStems,
+        reducedMotion,
+        shortcutsDefault,
+        shortcutsMedia,
+        shortcutsDisabled,
+        clearAnalysisCache,
+        clearLoopMarkers,
+        resetClipIndicator,
+        stretchBackend,
+        preserveFormants,
+        resetTranspose,
+        loadStemFirst = 100,    // + slot
+        shortcutInfoFirst = 200 // + line: the keys both presets share, for reading
     };
     juce::PopupMenu buildCompactMenu();
     void handleCompactMenuResult (int result);
