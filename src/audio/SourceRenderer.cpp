@@ -15,7 +15,7 @@ struct SourceView
     double ratio = 1.0;
     double offset = 0.0;
     int64_t length = -1;  // stem samples; -1: the song itself, read anywhere
-    float* peak = nullptr; // where the largest magnitude read is kept, or none
+    float* peak = nullptr;    // where the largest magnitude read is kept, or none
     bool consecutive = false; // the positions are whole frames one after another
 };
 
