@@ -594,5 +594,29 @@ TEST_F (EditorMain, FullPaintShowsTheHeaderLineAndTheAccentFrame)
         << image.getPixelAt (1, 480).toDisplayString (true);
 }
 
+// Every control a user can reach in the main window and the docked lyrics
+// view says what it does when hovered.
+TEST_F (EditorDocked, EveryControlHasATooltip)
+{
+    loadSong();
+    editor->openOrFocusLyricWindow (false);
+    juce::StringArray silent;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c) {
+        const bool control = dynamic_cast<juce::Button*> (&c) != nullptr || dynamic_cast<juce::Slider*> (&c) != nullptr
+                             || dynamic_cast<juce::ComboBox*> (&c) != nullptr;
+        if (control)
+            if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&c); client != nullptr && client->getTooltip().isEmpty())
+            {
+                auto* button = dynamic_cast<juce::Button*> (&c);
+                silent.add ((button != nullptr ? button->getButtonText() : c.getName()) + " in "
+                            + (c.getParentComponent() != nullptr ? juce::String (typeid (*c.getParentComponent()).name()) : "?"));
+            }
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    visit (*editor);
+    EXPECT_TRUE (silent.isEmpty()) << silent.joinIntoString ("\n");
+}
+
 } // namespace
 } // namespace cvt::tunewright

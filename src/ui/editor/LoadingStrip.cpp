@@ -6,6 +6,7 @@ namespace cvt::tunewright
 LoadingStrip::LoadingStrip()
 {
     cancelButton.onClick = [this] { if (onCancel) onCancel(); };
+    cancelButton.setTooltip ("Stop reading and keep what was open");
     addAndMakeVisible (cancelButton);
 }
 

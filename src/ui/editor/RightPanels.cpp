@@ -62,6 +62,7 @@ RightPanels::RightPanels()
         const double preset = speedPresets[i];
         presetButtons[i].setButtonText (RightPanelsText::speedReadout (preset));
         presetButtons[i].onClick = [this, preset] { presetClicked (preset); };
+        presetButtons[i].setTooltip ("Play at " + RightPanelsText::speedReadout (preset));
     }
 
     setUpHeader (lyricsHeader, "LYRICS");
@@ -104,7 +105,15 @@ RightPanels::RightPanels()
         fireThemeChanged();
     };
     for (int i = 0; i < swatchCount; ++i)
+    {
         swatchButtons[(size_t) i].onClick = [this, i] { swatchClicked (i); };
+        swatchButtons[(size_t) i].setTooltip ("Use this colour as the accent");
+    }
+    resetButton.setTooltip ("Back to the default colours");
+    brightnessSlider.setTooltip ("Brightness of the theme");
+    colourWheel.setTooltip ("Pick the accent colour");
+    openLyricsButton.setTooltip ("Open the lyrics view (Ctrl+L)");
+    editLyricsButton.setTooltip ("Open the lyrics view to edit lines and times");
     brightnessSlider.setRange (0.35, 1.0, 0.01);
     brightnessSlider.setValue (0.85, juce::dontSendNotification);
     brightnessSlider.onValueChange = [this] { brightnessSliderMoved(); };

@@ -40,7 +40,33 @@ LyricWindowContent::LyricWindowContent (PracticeEngine& engineToUse, SongDocumen
 {
     wireButtons();
 
-    pasteButton.setTooltip ("Paste lyrics from clipboard (plain text or timed LRC/SRT/VTT)");
+    const std::pair<juce::TextButton*, const char*> tips[] = {
+        { &importButton, "Import lyrics from a file (LRC, SRT, WebVTT, text or a document)" },
+        { &exportButton, "Export the lyrics with their times (LRC, SRT or WebVTT)" },
+        { &editButton, "Edit the lyric lines and their times" },
+        { &loopLineButton, "Loop the selected line (sets A and B around it)" },
+        { &followButton, "Keep the sung line in view while playing" },
+        { &fontDownButton, "Smaller lyrics" },
+        { &fontUpButton, "Larger lyrics" },
+        { &undoButton, "Undo the last lyric or chord edit (Ctrl+Z)" },
+        { &redoButton, "Redo the edit just undone (Ctrl+Shift+Z)" },
+        { &dockButton, "Show the lyrics in the main window, or in a window of their own" },
+        { &playerButton, "Back to the player view" },
+        { &applyButton, "Apply the edited text to the selected line" },
+        { &tapTimeButton, "Set the selected line's start to the playhead" },
+        { &addLineButton, "Add a line after the selected one" },
+        { &pasteButton, "Paste lyrics from clipboard (plain text or timed LRC/SRT/VTT)" },
+        { &deleteButton, "Delete the selected line" },
+        { &splitButton, "Split the selected line at the cursor" },
+        { &mergeButton, "Merge the selected line with the next one" },
+        { &realignLineButton, "Align the selected line's words to the vocal again" },
+        { &realignLoopButton, "Align the lines between A and B to the vocal again" },
+        { &realignAllButton, "Align every line to the vocal again" },
+        { &offsetEarlierButton, "Show lyrics 50 ms earlier" },
+        { &offsetLaterButton, "Delay lyrics 50 ms later" },
+    };
+    for (const auto& [button, tip] : tips)
+        button->setTooltip (tip);
     for (auto* b : allButtons())
     {
         b->setLookAndFeel (&buttonLookAndFeel);

@@ -228,6 +228,10 @@ TimelineView::TimelineView() : stemList (std::make_unique<StemListContent> (*thi
         if (onZoomChanged)
             onZoomChanged (zoom);
     };
+    waveformButton.setTooltip ("Show the song's waveform with the loop and the playhead");
+    stemsButton.setTooltip ("Show the stems and their mix");
+    zoomOutButton.setTooltip ("Zoom the waveform out");
+    zoomInButton.setTooltip ("Zoom the waveform in");
     importStemsButton.setTooltip ("Import multiple stems at once (Vocals, Drums, Bass, Guitar, Keys...)");
     importStemsButton.onClick = [this] {
         if (onImportAllStems)

@@ -11,7 +11,7 @@
 namespace cvt::tunewright
 {
 
-class ColourWheelComponent : public juce::Component
+class ColourWheelComponent : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     ColourWheelComponent();
