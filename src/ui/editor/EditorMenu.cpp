@@ -102,7 +102,10 @@ void TunewrightAudioProcessorEditor::handleCompactMenuResult (int result)
             showStatusBanner ("Cleared local analysis cache.", false);
             break;
         case MenuItem::clearLoopMarkers: engine.clearLoop(); break;
-        case MenuItem::resetClipIndicator: engine.clearClipIndicator(); break;
+        case MenuItem::resetClipIndicator:
+            engine.clearClipIndicator();
+            timeline.noteClipIndicatorCleared();
+            break;
         case MenuItem::stretchBackend:
         case MenuItem::loadStemFirst:
             break;
