@@ -549,8 +549,8 @@ TEST_F (TimelineStems, VisibleSlotsAreTheFirstFiveThenLoadedOrLyricSource)
     EXPECT_EQ (view.getMuteButton (12).getBounds(), juce::Rectangle<int> (88, 5 + 30 * 6, 26, 20));
     EXPECT_EQ (view.getSoloButton (12).getBounds(), juce::Rectangle<int> (118, 5 + 30 * 6, 26, 20));
     EXPECT_EQ (view.getGainControl (12).getBounds(), juce::Rectangle<int> (150, 5 + 30 * 6, 84, 20));
-    EXPECT_EQ (view.getOffsetNudge (12).getBounds(), juce::Rectangle<int> (240, 5 + 30 * 6, 84, 20));
-    EXPECT_EQ (view.getStemMeter (12).getBounds(), juce::Rectangle<int> (330, 9 + 30 * 6, 64, 12));
+    EXPECT_EQ (view.getOffsetNudge (12).getBounds(), juce::Rectangle<int> (240, 5 + 30 * 6, 96, 20));
+    EXPECT_EQ (view.getStemMeter (12).getBounds(), juce::Rectangle<int> (342, 9 + 30 * 6, 64, 12));
     EXPECT_TRUE (view.getGainControl (12).isVisible() && view.getOffsetNudge (12).isVisible());
     EXPECT_FALSE (view.getGainControl (0).isEnabled());
     EXPECT_FALSE (view.getOffsetNudge (9).isVisible());
@@ -563,7 +563,7 @@ TEST_F (TimelineStems, VisibleSlotsAreTheFirstFiveThenLoadedOrLyricSource)
 
 TEST_F (TimelineStems, RowClicksChooseLoadOrSeek)
 {
-    view.setSize (600, 300); // list 580 wide: waveform from 402 to 580
+    view.setSize (600, 300); // list 580 wide: waveform from 414 to 580
     const int64_t length = 100'000;
     view.setSong (quietSong (length));
     StemSet set;
@@ -576,13 +576,13 @@ TEST_F (TimelineStems, RowClicksChooseLoadOrSeek)
     clickList (300.0f, 5.0f);    // unloaded row 0, between the mix controls: nothing
     EXPECT_TRUE (loads.empty() && chosen.empty() && seeks.empty());
     clickList (450.0f, 5.0f);  // unloaded row 0, waveform column: load
-    clickList (402.0f, 95.0f); // unloaded row 3
+    clickList (414.0f, 95.0f); // unloaded row 3
     EXPECT_EQ (loads, (std::vector<int> { 0, 3 }));
 
     clickList (40.0f, 45.0f);    // loaded row 1, name: lyric source
     EXPECT_EQ (chosen, (std::vector<int> { 1 }));
     clickList (120.0f, 45.0f);   // loaded row 1, between the buttons: nothing
-    clickList (402.0f + 89.0f, 45.0f); // halfway along the waveform
+    clickList (414.0f + 83.0f, 45.0f); // halfway along the waveform
     clickList (900.0f, 45.0f);   // beyond the end: the end
     EXPECT_EQ (seeks, (std::vector<int64_t> { 50'000, 100'000 }));
     EXPECT_EQ (loads.size(), 2u);
@@ -637,15 +637,15 @@ TEST_F (TimelineStems, RowsPaintTheLyricBadgeAndThePlayhead)
     const auto image = test::paintedComponent (list);
     // The badge of row 1 at its left edge is the slot's colour (amber).
     const auto amber = view.getTheme().accentAmber;
-    EXPECT_TRUE (test::coloursNear (image.getPixelAt (408, 30 + 8), amber.withAlpha (0.88f).withAlpha (1.0f), 40))
-        << test::describe (image.getPixelAt (408, 30 + 8));
-    // The playhead: whitest column of a row is at 402 + 0.5 * 178 = 491.
+    EXPECT_TRUE (test::coloursNear (image.getPixelAt (420, 30 + 8), amber.withAlpha (0.88f).withAlpha (1.0f), 40))
+        << test::describe (image.getPixelAt (420, 30 + 8));
+    // The playhead: whitest column of a row is at 414 + 0.5 * 166 = 497.
     int best = 0;
     float bestWhiteness = -2.0f;
-    for (int x = 402; x < 580; ++x)
+    for (int x = 414; x < 580; ++x)
         if (const float w = whiteness (image.getPixelAt (x, 70)); w > bestWhiteness)
             bestWhiteness = w, best = x;
-    EXPECT_NEAR (best, 491, 1);
+    EXPECT_NEAR (best, 497, 1);
 }
 
 //==============================================================================

@@ -834,6 +834,17 @@ void TimelineView::paint (juce::Graphics& g)
     g.fillEllipse (x - 4.5f, area.getY() - 4.5f, 9.0f, 9.0f);
 }
 
+void TimelineView::paintOverChildren (juce::Graphics& g)
+{
+    // A lit clip indicator is filled, not only outlined, so that it is seen
+    // from the corner of the eye while playing.
+    if (clipLit && clipButton.isVisible() && ! clipButton.getBounds().isEmpty())
+    {
+        g.setColour (palette.accentCoral.withAlpha (0.45f));
+        g.fillRoundedRectangle (clipButton.getBounds().toFloat().reduced (2.0f), 4.0f);
+    }
+}
+
 void TimelineView::paintWaveform (juce::Graphics& g, juce::Rectangle<float> area, int64_t start, int64_t span) const
 {
     const auto& audio = *song;

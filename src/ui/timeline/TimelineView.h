@@ -40,10 +40,10 @@ public:
     static constexpr int stemGainLeft = 150;
     static constexpr int stemGainWidth = 84;
     static constexpr int stemNudgeLeft = 240;
-    static constexpr int stemNudgeWidth = 84;
-    static constexpr int stemMeterLeft = 330;
+    static constexpr int stemNudgeWidth = 96;
+    static constexpr int stemMeterLeft = 342;
     static constexpr int stemMeterWidth = 64;
-    static constexpr int stemWaveformLeft = 402; // x where a stem row's waveform starts
+    static constexpr int stemWaveformLeft = 414; // x where a stem row's waveform starts
 
     TimelineView();
     ~TimelineView() override;
@@ -119,6 +119,7 @@ public:
     juce::Component& getStemList() noexcept;
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
