@@ -108,7 +108,7 @@ public:
                 const auto& audio = *stem.audio;
                 const int n = std::max ((int) a, 1);
                 const float centre = u + 15.0f;
-                juce::RectangleList<float> columns; // filled in one call
+                juce::RectangleList<float> columns;   // filled in one call
                 columns.ensureStorageAllocated (n);
                 for (int j = 0; j < n; ++j)
                 {
@@ -189,7 +189,8 @@ public:
                 const auto len = owner.songLength();
                 if (len > 0 && owner.onSeek)
                 {
-                    const double f = juce::jlimit (0.0, 1.0, (double) (x - (float) stemWaveformLeft) / (double) std::max (getWidth() - stemWaveformLeft, 1));
+                    const double f = juce::jlimit (0.0, 1.0, (double) (x - (float) stemWaveformLeft)
+                                                                 / (double) std::max (getWidth() - stemWaveformLeft, 1));
                     owner.onSeek ((int64_t) std::llround (f * (double) len));
                 }
             }
@@ -557,10 +558,10 @@ void TimelineView::setTheme (const ThemePalette& newPalette)
 
 void TimelineView::updateSourceModeLabel()
 {
-    const juce::String mode = snapshot.noActiveStems   ? "All stems muted"
+    const juce::String mode = snapshot.noActiveStems ? "All stems muted"
                               : snapshot.stemMixActive ? "Stem Mix"
                                                        : "Original Mix";
-    const juce::String lyric = lyricValid             ? lyricLabel
+    const juce::String lyric = lyricValid ? lyricLabel
                                : lyricLabel.isEmpty() ? juce::String ("Unavailable")
                                                       : lyricLabel + " (Unavailable)";
     const juce::String separator = showStemsView ? " | " : "\n";
