@@ -972,13 +972,18 @@ TEST_F (TimelineMix, Screenshot)
     snap.clipped = true;
     view.setSnapshot (snap);
 
-    const auto image = test::paintedComponent (view, juce::Colour (0xff05060b));
-    const auto file = folder.getChildFile ("stems-view.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    juce::PNGImageFormat png;
-    EXPECT_TRUE (png.writeImageToStream (image, out));
+    // As wide as the editor makes it at its default size, and at its narrowest.
+    for (const int width : { 1240, 760 })
+    {
+        view.setSize (width, 210);
+        const auto image = test::paintedComponent (view, juce::Colour (0xff05060b));
+        const auto file = folder.getChildFile ("stems-view-" + juce::String (width) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (png.writeImageToStream (image, out));
+    }
     view.setLookAndFeel (nullptr);
 }
 
