@@ -20,6 +20,7 @@
 #include "app/LyricAnalysisStatus.h"
 #include "app/LyricJobBookkeeping.h"
 #include "app/MediaPreloader.h"
+#include "app/MixHistory.h"
 #include "app/PendingRelinkState.h"
 #include "app/SessionAutosave.h"
 #include "app/SessionFileOperations.h"
@@ -336,6 +337,26 @@ public:
     juce::String getLastAudioDeviceConfig() const { return settingsStore.getLastAudioDeviceConfig(); }
 
     //==========================================================================
+    // The mix as the user changes it (ProcessorMix.cpp): each change is one
+    // undoable user edit. Between beginMixGesture and endMixGesture the changes
+    // of that one control are heard at once and become one edit at the end
+    // (none when the control came back to where it started). Slots outside
+    // 0 ... 15 are ignored.
+    void beginMixGesture (MixControl control, int slot);
+    void endMixGesture();
+    void setStemGain (int slot, float gain);
+    void setStemOffsetMs (int slot, double ms); // within +-maxStemOffsetMs
+    void setStemMuted (int slot, bool muted);
+    void setStemSolo (int slot, bool solo);
+    void setOutputGain (float gain);
+    double getMixValue (MixControl control, int slot) const;
+    // Take back or make again whichever came last, a document edit or a mix
+    // edit; false when there was nothing to undo or redo.
+    bool undoLastEdit();
+    bool redoLastEdit();
+    const MixHistory& getMixHistory() const noexcept { return mixHistory; }
+
+    //==========================================================================
     PracticeEngine& getEngine() noexcept { return engine; }
     const PracticeEngine& getEngine() const noexcept { return engine; }
     SongDocument& getDocument() noexcept { return document; }
@@ -383,8 +404,17 @@ private:
     void resetWorkspace (bool keepAutosaveFile);
     void noteHostStateRestore (int64_t savedAtEpochMs);
 
+    // Mix helpers (ProcessorMix.cpp).
+    void applyMixValue (MixControl control, int slot, double value);
+    void changeMix (MixControl control, int slot, double value);
+    void startMixHistoryOver();
+
     PracticeEngine engine;
     SongDocument document;
+    // Mix edits beside the document's history, and the gesture being made.
+    MixHistory mixHistory;
+    std::optional<MixEdit> openMixGesture;
+
     AnalysisCache analysisCache;
     AnalysisManager analysisManager;
 

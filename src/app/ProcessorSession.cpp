@@ -310,6 +310,7 @@ void TunewrightAudioProcessor::applySessionSnapshot (const SessionSnapshotData& 
 
     // Document: the saved state is the start of the history, not an edit.
     document.restoreState (snapshot.document);
+    startMixHistoryOver();
     // The document lives on the song's time axis. Sessions always store both at
     // one rate; only a state without a recorded rate (the older host form) can
     // differ, and then the positions follow the song.
@@ -452,6 +453,7 @@ void TunewrightAudioProcessor::resetWorkspace (bool keepAutosaveFile)
     engine.setSong (nullptr, PracticeEngine::StemPolicy::clearStems);
 
     document.reset (44100.0);
+    startMixHistoryOver();
     document.setChordAnalyserId (chordAnalyserId);
 
     autosave.endIgnoringChanges();

@@ -38,6 +38,7 @@ bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::Strin
     stemSnapshots.fill (StemSnapshot {});
 
     document.reset (loaded.data->sampleRate);
+    startMixHistoryOver();
     document.setChordAnalyserId (chordAnalyserId);
     engine.setSong (loaded.data, PracticeEngine::StemPolicy::clearStems);
 

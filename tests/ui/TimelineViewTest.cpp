@@ -1,11 +1,15 @@
 // TimelineView: the visible range under zoom, the sample <-> pixel mapping, what
 // it paints (playhead column, loop markers, chord colours, nothing for an empty
 // area), seeking, loop dragging and chord clicks with real mouse events, the
-// zoom and view buttons, the source label and the stems view's rows and clicks.
+// zoom and view buttons, the source label and the stems view's rows and clicks,
+// and its mix controls: gain and offset gestures, meters and the clip indicator.
 #include "ui/timeline/TimelineView.h"
 #include "ThemeTestSupport.h"
 
+#include "app/MixControl.h"
 #include "audio/AudioFileLoader.h"
+#include "audio/PracticeEngine.h"
+#include "ui/theme/NeonLookAndFeel.h"
 #include "ui/theme/ThemeAssets.h"
 
 #include <vector>
@@ -544,6 +548,12 @@ TEST_F (TimelineStems, VisibleSlotsAreTheFirstFiveThenLoadedOrLyricSource)
     EXPECT_TRUE (view.getMuteButton (12).isVisible());
     EXPECT_EQ (view.getMuteButton (12).getBounds(), juce::Rectangle<int> (88, 5 + 30 * 6, 26, 20));
     EXPECT_EQ (view.getSoloButton (12).getBounds(), juce::Rectangle<int> (118, 5 + 30 * 6, 26, 20));
+    EXPECT_EQ (view.getGainControl (12).getBounds(), juce::Rectangle<int> (150, 5 + 30 * 6, 84, 20));
+    EXPECT_EQ (view.getOffsetNudge (12).getBounds(), juce::Rectangle<int> (240, 5 + 30 * 6, 96, 20));
+    EXPECT_EQ (view.getStemMeter (12).getBounds(), juce::Rectangle<int> (342, 9 + 30 * 6, 64, 12));
+    EXPECT_TRUE (view.getGainControl (12).isVisible() && view.getOffsetNudge (12).isVisible());
+    EXPECT_FALSE (view.getGainControl (0).isEnabled());
+    EXPECT_FALSE (view.getOffsetNudge (9).isVisible());
     EXPECT_TRUE (view.getMuteButton (0).isVisible());
     EXPECT_FALSE (view.getMuteButton (0).isEnabled());
     EXPECT_TRUE (view.getMuteButton (2).isEnabled());
@@ -553,7 +563,7 @@ TEST_F (TimelineStems, VisibleSlotsAreTheFirstFiveThenLoadedOrLyricSource)
 
 TEST_F (TimelineStems, RowClicksChooseLoadOrSeek)
 {
-    view.setSize (600, 300); // list 580 wide: waveform from 154 to 580
+    view.setSize (600, 300); // list 580 wide: waveform from 414 to 580
     const int64_t length = 100'000;
     view.setSong (quietSong (length));
     StemSet set;
@@ -563,21 +573,22 @@ TEST_F (TimelineStems, RowClicksChooseLoadOrSeek)
 
     clickList (40.0f, 5.0f);     // unloaded row 0, name column: nothing
     clickList (100.0f, 5.0f);    // unloaded row 0, button column: nothing
+    clickList (300.0f, 5.0f);    // unloaded row 0, between the mix controls: nothing
     EXPECT_TRUE (loads.empty() && chosen.empty() && seeks.empty());
-    clickList (200.0f, 5.0f);    // unloaded row 0, waveform column: load
-    clickList (154.0f, 95.0f);   // unloaded row 3
+    clickList (450.0f, 5.0f);  // unloaded row 0, waveform column: load
+    clickList (414.0f, 95.0f); // unloaded row 3
     EXPECT_EQ (loads, (std::vector<int> { 0, 3 }));
 
     clickList (40.0f, 45.0f);    // loaded row 1, name: lyric source
     EXPECT_EQ (chosen, (std::vector<int> { 1 }));
     clickList (120.0f, 45.0f);   // loaded row 1, between the buttons: nothing
-    clickList (154.0f + 213.0f, 45.0f); // halfway along the waveform
+    clickList (414.0f + 83.0f, 45.0f); // halfway along the waveform
     clickList (900.0f, 45.0f);   // beyond the end: the end
     EXPECT_EQ (seeks, (std::vector<int64_t> { 50'000, 100'000 }));
     EXPECT_EQ (loads.size(), 2u);
     EXPECT_EQ (chosen.size(), 1u);
 
-    clickList (200.0f, 30.0f * 5 + 1); // no sixth row
+    clickList (450.0f, 30.0f * 5 + 1); // no sixth row
     EXPECT_EQ (loads.size(), 2u);
 }
 
@@ -626,15 +637,354 @@ TEST_F (TimelineStems, RowsPaintTheLyricBadgeAndThePlayhead)
     const auto image = test::paintedComponent (list);
     // The badge of row 1 at its left edge is the slot's colour (amber).
     const auto amber = view.getTheme().accentAmber;
-    EXPECT_TRUE (test::coloursNear (image.getPixelAt (160, 30 + 8), amber.withAlpha (0.88f).withAlpha (1.0f), 40))
-        << test::describe (image.getPixelAt (160, 30 + 8));
-    // The playhead: whitest column of a row is at 154 + 0.5 * 426 = 367.
+    EXPECT_TRUE (test::coloursNear (image.getPixelAt (420, 30 + 8), amber.withAlpha (0.88f).withAlpha (1.0f), 40))
+        << test::describe (image.getPixelAt (420, 30 + 8));
+    // The playhead: whitest column of a row is at 414 + 0.5 * 166 = 497.
     int best = 0;
     float bestWhiteness = -2.0f;
-    for (int x = 154; x < 580; ++x)
+    for (int x = 414; x < 580; ++x)
         if (const float w = whiteness (image.getPixelAt (x, 70)); w > bestWhiteness)
             bestWhiteness = w, best = x;
-    EXPECT_NEAR (best, 367, 1);
+    EXPECT_NEAR (best, 497, 1);
+}
+
+//==============================================================================
+class TimelineMix : public TimelineStems
+{
+protected:
+    TimelineMix()
+    {
+        view.setSize (1000, 200);
+        view.setSong (quietSong (441'000));
+        StemSet set;
+        set.stems[1].audio = quietSong (441'000);
+        set.stems[1].gain = 0.5f;
+        set.stems[1].offsetSamples = 11'025; // 250 ms at 44.1 kHz
+        view.setStemSet (set);
+
+        view.onStemGainGestureStarted = [this] (int s) { events.push_back ("start " + juce::String (s)); };
+        view.onStemGainChanged = [this] (int s, float g) { events.push_back ("gain " + juce::String (s)); gains.push_back (g); };
+        view.onStemGainGestureEnded = [this] (int s) { events.push_back ("end " + juce::String (s)); };
+        view.onOutputGainGestureStarted = [this] { events.push_back ("start out"); };
+        view.onOutputGainChanged = [this] (float g) { events.push_back ("gain out"); gains.push_back (g); };
+        view.onOutputGainGestureEnded = [this] { events.push_back ("end out"); };
+        view.onStemOffsetChosen = [this] (int s, double ms) { offsets.emplace_back (s, ms); };
+        view.onResetClipIndicator = [this] { ++clipResets; };
+    }
+
+    static void press (juce::Component& c, float x) { c.mouseDown (test::mouseEventAt (c, { x, 10.0f })); }
+    static void drag (juce::Component& c, float x) { c.mouseDrag (test::mouseEventAt (c, { x, 10.0f })); }
+    static void release (juce::Component& c, float x) { c.mouseUp (test::mouseEventAt (c, { x, 10.0f })); }
+    static void click (juce::Button& b)
+    {
+        juce::Component& c = b;
+        c.mouseDown (test::mouseEventAt (b, { 5.0f, 5.0f }));
+        c.mouseUp (test::mouseEventAt (b, { 5.0f, 5.0f }));
+    }
+
+    std::vector<juce::String> events;
+    std::vector<float> gains;
+    std::vector<std::pair<int, double>> offsets;
+    int clipResets = 0;
+};
+
+TEST_F (TimelineMix, GainScaleAndReadOut)
+{
+    const auto& control = view.getGainControl (1);
+    struct Case
+    {
+        float gain;
+        const char* text;
+        double fraction;
+    };
+    const Case cases[] {
+        { 0.0f, "-inf dB", 0.0 },
+        { 1.0f, "0.0 dB", GainControl::unityAt },
+        { PracticeEngine::maxOfferedStemGain, "+6.0 dB", 1.0 },
+        { 0.5f, "-6.0 dB", 0.75 - 0.73 * 6.0206 / 48.0 },
+        { 0.1f, "-20.0 dB", 0.75 - 0.73 * 20.0 / 48.0 },
+        { 1.4125376f, "+3.0 dB", 0.75 + 0.25 * 3.0 / 6.0 },
+        { 0.9999f, "0.0 dB", 0.75 }, // no "-0.0"
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (GainControl::textForGain (c.gain), juce::String (c.text)) << c.gain;
+        EXPECT_NEAR (control.fractionOfGain (c.gain), c.fraction, 1.0e-3) << c.gain;
+        if (c.gain > 0.0f)
+        {
+            EXPECT_NEAR (control.gainAtFraction (control.fractionOfGain (c.gain)), c.gain, 1.0e-4) << c.gain;
+        }
+    }
+    EXPECT_EQ (control.gainAtFraction (0.01), 0.0f); // the first pixels are silence
+    EXPECT_NEAR (control.gainAtFraction (0.021), juce::Decibels::decibelsToGain (-48.0f), 0.002);
+    EXPECT_FLOAT_EQ (view.getOutputGainControl().gainAtFraction (1.0), PracticeEngine::maxOutputGain);
+    // The pushed-in value is what the control shows.
+    EXPECT_FLOAT_EQ (control.getGain(), 0.5f);
+}
+
+TEST_F (TimelineMix, ADragOrADoubleClickIsOneGesture)
+{
+    struct Target
+    {
+        GainControl& control;
+        const char* name;
+    };
+    const Target targets[] { { view.getGainControl (1), "1" }, { view.getOutputGainControl(), "out" } };
+    const auto pushGains = [this] (float g) {
+        view.setOutputGain (g);
+        StemSet set;
+        set.stems[1].audio = quietSong (441'000);
+        set.stems[1].gain = g;
+        view.setStemSet (set);
+    };
+    for (const auto& t : targets)
+    {
+        pushGains (0.5f);
+        events.clear();
+        gains.clear();
+        auto& c = t.control;
+        const double start = c.fractionOfGain (0.5f);
+        const float width = (float) c.getWidth();
+        ASSERT_GT (width, 50.0f) << t.name;
+        press (c, 30.0f);
+        drag (c, 35.0f);
+        drag (c, 40.0f);
+        pushGains (0.1f); // the engine's value does not move a control in use
+        drag (c, 40.0f);  // no move: no value
+        release (c, 40.0f);
+        EXPECT_FLOAT_EQ (c.getGain(), gains.empty() ? -1.0f : gains.back()) << t.name;
+        const juce::String name (t.name);
+        EXPECT_EQ (events, (std::vector<juce::String> { "start " + name, "gain " + name, "gain " + name, "end " + name }));
+        ASSERT_EQ (gains.size(), 2u);
+        EXPECT_NEAR (gains.back(), c.gainAtFraction (start + 10.0 / width), 1.0e-6) << t.name;
+
+        // Down, double-click, up: one gesture, back to 0 dB.
+        events.clear();
+        gains.clear();
+        c.mouseDown (test::mouseEventAt (c, { 5.0f, 5.0f }));
+        c.mouseDoubleClick (test::mouseEventAt (c, { 5.0f, 5.0f }));
+        c.mouseUp (test::mouseEventAt (c, { 5.0f, 5.0f }));
+        EXPECT_EQ (events, (std::vector<juce::String> { "start " + name, "gain " + name, "end " + name }));
+        EXPECT_EQ (gains, (std::vector<float> { 1.0f }));
+    }
+
+    // A stem row without a stem takes no gesture.
+    events.clear();
+    press (view.getGainControl (0), 30.0f);
+    drag (view.getGainControl (0), 60.0f);
+    release (view.getGainControl (0), 60.0f);
+    EXPECT_TRUE (events.empty());
+}
+
+TEST_F (TimelineMix, OffsetNudgesStepAndShowTheOffset)
+{
+    auto& nudge = view.getOffsetNudge (1);
+    EXPECT_EQ (nudge.getValueText(), "+250 ms");
+    struct Case
+    {
+        int64_t offsetSamples;
+        bool later;
+        double chosen;
+        const char* shown;
+    };
+    const Case cases[] {
+        { 11'025, true, 260.0, "+250 ms" },
+        { 11'025, false, 240.0, "+250 ms" },
+        { 0, false, -10.0, "0 ms" },
+        { 11'246, true, 260.0, "+255 ms" }, // off the grid: the step lands on it
+        { 11'246, false, 250.0, "+255 ms" },
+        { -441, false, -20.0, "-10 ms" },
+        { 88'200, true, maxStemOffsetMs, "+2000 ms" }, // held to the range
+        { -88'200, false, -maxStemOffsetMs, "-2000 ms" },
+    };
+    for (const auto& c : cases)
+    {
+        offsets.clear();
+        StemSet set;
+        set.stems[1].audio = quietSong (441'000);
+        set.stems[1].offsetSamples = c.offsetSamples;
+        view.setStemSet (set);
+        EXPECT_EQ (nudge.getValueText(), juce::String (c.shown)) << c.offsetSamples;
+        click (c.later ? nudge.getLaterButton() : nudge.getEarlierButton());
+        EXPECT_EQ (offsets, (std::vector<std::pair<int, double>> { { 1, c.chosen } })) << c.offsetSamples;
+    }
+    // A double-click on the value sets it back to 0 ms.
+    offsets.clear();
+    nudge.getValueArea().mouseDoubleClick (test::mouseEventAt (nudge.getValueArea(), { 5.0f, 5.0f }));
+    EXPECT_EQ (offsets, (std::vector<std::pair<int, double>> { { 1, 0.0 } }));
+    // Without a stem the buttons are off.
+    EXPECT_FALSE (view.getOffsetNudge (0).isEnabled());
+}
+
+TEST_F (TimelineMix, MetersReadTheKnownLevelAndFall)
+{
+    auto snap = snapshotAt (0);
+    snap.publishedAtMs = 1000.0;
+    snap.stemPeaks[1] = 0.5f; // -6.02 dB
+    snap.stemPeaks[3] = 2.5f; // above the top: held there
+    snap.peakLeft = 0.25f;    // -12.04 dB
+    snap.peakRight = 1.0f;    // 0 dB
+    view.setSnapshot (snap);
+    EXPECT_NEAR (view.getStemMeter (1).getLevelDb (0), -6.02f, 0.5f);
+    EXPECT_FLOAT_EQ (view.getStemMeter (3).getLevelDb (0), LevelMeter::topDb);
+    EXPECT_FLOAT_EQ (view.getStemMeter (0).getLevelDb (0), LevelMeter::floorDb);
+    EXPECT_NEAR (view.getOutputMeter().getLevelDb (0), -12.04f, 0.5f);
+    EXPECT_NEAR (view.getOutputMeter().getLevelDb (1), 0.0f, 0.5f);
+
+    // The bar ends where -6 dB lies on the -60 ... +6 dB scale: coloured up
+    // to there in the painted list, dark past it.
+    auto& meter = view.getStemMeter (1);
+    const auto track = meter.trackBounds (0);
+    const auto bar = meter.barBounds (0);
+    EXPECT_NEAR (bar.getWidth(), track.getWidth() * (60.0f - 6.02f) / 66.0f, 0.5f);
+    const auto image = test::paintedComponent (view.getStemList());
+    const int y = meter.getY() + (int) bar.getCentreY();
+    const auto inside = image.getPixelAt (meter.getX() + (int) bar.getRight() - 2, y);
+    const auto outside = image.getPixelAt (meter.getX() + (int) bar.getRight() + 3, y);
+    EXPECT_TRUE (test::coloursNear (inside, view.getTheme().accentAmber, 30)) << test::describe (inside);
+    EXPECT_LT (outside.getBrightness(), 0.25f) << test::describe (outside);
+
+    // Half a second of silence later the peak has fallen 12 dB; then to the floor.
+    snap = snapshotAt (0);
+    snap.publishedAtMs = 1500.0;
+    view.setSnapshot (snap);
+    EXPECT_NEAR (view.getStemMeter (1).getLevelDb (0), -6.02f - 12.0f, 0.1f);
+    EXPECT_NEAR (view.getOutputMeter().getLevelDb (1), -12.0f, 0.1f);
+    snap.publishedAtMs = 5000.0;
+    view.setSnapshot (snap);
+    EXPECT_FLOAT_EQ (view.getStemMeter (1).getLevelDb (0), LevelMeter::floorDb);
+    EXPECT_EQ (view.getStemMeter (1).barBounds (0).getWidth(), 0.0f);
+}
+
+TEST_F (TimelineMix, TheClipIndicatorLightsAndIsClearedByAClickOrTheMenu)
+{
+    auto& clip = view.getClipButton();
+    EXPECT_TRUE (clip.isVisible());
+    struct Step
+    {
+        const char* what;
+        double publishedAtMs;
+        bool clipped;
+        int action; // 0 none, 1 click the indicator, 2 the menu's reset
+        bool lit;
+    };
+    const Step steps[] {
+        { "a clipping output lights it", 100.0, true, 0, true },
+        { "a click clears it", 100.0, true, 1, false },
+        { "the same snapshot again does not relight it", 100.0, true, 0, false },
+        { "a clip after the reset lights it", 130.0, true, 0, true },
+        { "the menu's reset clears it", 130.0, true, 2, false },
+        { "cleared in the engine", 160.0, false, 0, false },
+        { "and a new clip lights it again", 190.0, true, 0, true },
+    };
+    int expectedResets = 0;
+    for (const auto& step : steps)
+    {
+        auto snap = snapshotAt (0);
+        snap.publishedAtMs = step.publishedAtMs;
+        snap.clipped = step.clipped;
+        view.setSnapshot (snap);
+        if (step.action == 1)
+        {
+            click (clip);
+            ++expectedResets;
+        }
+        else if (step.action == 2)
+        {
+            view.noteClipIndicatorCleared();
+        }
+        EXPECT_EQ (view.isClipIndicatorLit(), step.lit) << step.what;
+        EXPECT_EQ (clip.getToggleState(), step.lit) << step.what;
+        EXPECT_EQ (clip.findColour (juce::TextButton::buttonColourId),
+                   step.lit ? view.getTheme().accentCoral : view.getTheme().outline)
+            << step.what;
+    }
+    EXPECT_EQ (clipResets, expectedResets);
+}
+
+TEST_F (TimelineMix, EveryMixControlSaysWhatItDoes)
+{
+    auto& nudge = view.getOffsetNudge (1);
+    const juce::String tips[] {
+        view.getGainControl (1).getTooltip(),
+        view.getStemMeter (1).getTooltip(),
+        nudge.getEarlierButton().getTooltip(),
+        nudge.getLaterButton().getTooltip(),
+        dynamic_cast<juce::SettableTooltipClient&> (nudge.getValueArea()).getTooltip(),
+        view.getOutputGainControl().getTooltip(),
+        view.getOutputMeter().getTooltip(),
+        view.getClipButton().getTooltip(),
+    };
+    for (const auto& tip : tips)
+        EXPECT_GT (tip.length(), 15) << tip;
+    EXPECT_TRUE (nudge.getEarlierButton().getTooltip().contains ("10 ms earlier"));
+    EXPECT_TRUE (nudge.getLaterButton().getTooltip().contains ("10 ms later"));
+
+    // In the waveform view none of them is shown.
+    view.setShowStemsView (false);
+    EXPECT_FALSE (view.getOutputGainControl().isVisible());
+    EXPECT_FALSE (view.getClipButton().isVisible());
+    EXPECT_TRUE (view.getGainControl (1).getBounds().isEmpty());
+}
+
+// A picture of the stems view with stems, levels and a clip, for judging it by
+// eye; written into the folder TUNEWRIGHT_SCREENSHOT_DIR names, skipped otherwise.
+TEST_F (TimelineMix, Screenshot)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("TUNEWRIGHT_SCREENSHOT_DIR", {});
+    if (path.isEmpty())
+        GTEST_SKIP() << "TUNEWRIGHT_SCREENSHOT_DIR is not set";
+    const juce::File folder (path);
+    ASSERT_TRUE (folder.createDirectory());
+
+    NeonButtonLookAndFeel neon;
+    view.setLookAndFeel (&neon);
+    view.setSize (1240, 210);
+    const int64_t length = 441'000;
+    std::vector<float> loud ((size_t) length);
+    for (size_t i = 0; i < loud.size(); ++i)
+        loud[i] = (0.3f + 0.5f * (float) std::abs (std::sin ((double) i / 30000.0))) * (float) std::sin (0.03 * (double) i);
+    const auto stemAudio = AudioFileLoader::createFromMemory (loud.data(), loud.data(), length, rate, "stem");
+    view.setSong (stemAudio);
+    StemSet set;
+    const char* names[] { "Vocals", "Drums", "Bass", "", "Keys" };
+    const float stemGains[] { 1.0f, 0.5f, 1.4125376f, 1.0f, 0.0f };
+    for (int s = 0; s < 5; ++s)
+    {
+        if (s == 3)
+            continue;
+        set.stems[(size_t) s].audio = stemAudio;
+        set.stems[(size_t) s].name = names[s];
+        set.stems[(size_t) s].gain = stemGains[s];
+    }
+    set.stems[1].offsetSamples = 11'025;
+    set.stems[2].offsetSamples = -441;
+    set.stems[4].muted = true;
+    view.setStemSet (set);
+    view.setLyricAnalysisSource (0, "Vocals stem", true);
+    view.setOutputGain (0.8f);
+    auto snap = snapshotAt (length / 3, length / 5, length / 2, true);
+    snap.publishedAtMs = 10.0;
+    snap.stemMixActive = true;
+    snap.stemPeaks = { 0.7f, 0.3f, 0.9f, 0.0f, 0.0f };
+    snap.peakLeft = 0.85f;
+    snap.peakRight = 1.1f;
+    snap.clipped = true;
+    view.setSnapshot (snap);
+
+    // As wide as the editor makes it at its default size, and at its narrowest.
+    for (const int width : { 1240, 760 })
+    {
+        view.setSize (width, 210);
+        const auto image = test::paintedComponent (view, juce::Colour (0xff05060b));
+        const auto file = folder.getChildFile ("stems-view-" + juce::String (width) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (png.writeImageToStream (image, out));
+    }
+    view.setLookAndFeel (nullptr);
 }
 
 } // namespace

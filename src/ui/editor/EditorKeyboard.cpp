@@ -21,7 +21,6 @@ bool TunewrightAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     }
 
     auto& engine = processor.getEngine();
-    auto& document = processor.getDocument();
     switch (shortcutActionFor (processor.getKeyboardPreset(), key))
     {
         case ShortcutAction::togglePlayPause: engine.togglePlayPause(); return true;
@@ -44,8 +43,8 @@ bool TunewrightAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
                 openSaveSessionChooser();
             return true;
         case ShortcutAction::saveSessionAs: openSaveSessionChooser(); return true;
-        case ShortcutAction::undo: document.undo(); return true;
-        case ShortcutAction::redo: document.redo(); return true;
+        case ShortcutAction::undo: processor.undoLastEdit(); return true;
+        case ShortcutAction::redo: processor.redoLastEdit(); return true;
         case ShortcutAction::none: break;
     }
     return false;

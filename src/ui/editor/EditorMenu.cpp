@@ -115,7 +115,10 @@ void TunewrightAudioProcessorEditor::handleCompactMenuResult (int result)
             showStatusBanner ("Cleared local analysis cache.", false);
             break;
         case MenuItem::clearLoopMarkers: engine.clearLoop(); break;
-        case MenuItem::resetClipIndicator: engine.clearClipIndicator(); break;
+        case MenuItem::resetClipIndicator:
+            engine.clearClipIndicator();
+            timeline.noteClipIndicatorCleared();
+            break;
         case MenuItem::resetTranspose: engine.setTranspose (0, 0.0); break;
         case MenuItem::preserveFormants: engine.setFormantPreserved (! engine.isFormantPreserved()); break;
         case MenuItem::stretchBackend:

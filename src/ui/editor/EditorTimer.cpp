@@ -82,6 +82,7 @@ void TunewrightAudioProcessorEditor::timerCallback()
     timeline.setDocument (&documentState);
     timeline.setStemSet (engine.getStemSet());
     timeline.setSnapshot (snapshot);
+    timeline.setOutputGain (engine.getOutputGainLinear());
     {
         const auto source = processor.getResolvedLyricAnalysisSource();
         timeline.setLyricAnalysisSource (source.stemSlot, source.label, source.isUsable());

@@ -176,16 +176,16 @@ void TunewrightAudioProcessorEditor::connectChildCallbacks()
     timeline.onSeek = [&engine] (int64_t sample) { engine.seekToSample (sample); };
     timeline.onLoopStartMoved = [&engine] (int64_t sample) { engine.setLoopA (sample); };
     timeline.onLoopEndMoved = [&engine] (int64_t sample) { engine.setLoopB (sample); };
-    timeline.onStemMuteToggled = [&engine] (int slot, bool muted)
-    {
-        engine.setStemMuted (slot, muted);
-        engine.setSourceMode (AudioSourceMode::stems);
-    };
-    timeline.onStemSoloToggled = [&engine] (int slot, bool solo)
-    {
-        engine.setStemSolo (slot, solo);
-        engine.setSourceMode (AudioSourceMode::stems);
-    };
+    timeline.onStemMuteToggled = [&p = processor] (int slot, bool muted) { p.setStemMuted (slot, muted); };
+    timeline.onStemSoloToggled = [&p = processor] (int slot, bool solo) { p.setStemSolo (slot, solo); };
+    timeline.onStemGainGestureStarted = [&p = processor] (int slot) { p.beginMixGesture (MixControl::stemGain, slot); };
+    timeline.onStemGainChanged = [&p = processor] (int slot, float gain) { p.setStemGain (slot, gain); };
+    timeline.onStemGainGestureEnded = [&p = processor] (int) { p.endMixGesture(); };
+    timeline.onStemOffsetChosen = [&p = processor] (int slot, double ms) { p.setStemOffsetMs (slot, ms); };
+    timeline.onOutputGainGestureStarted = [&p = processor] { p.beginMixGesture (MixControl::outputGain, 0); };
+    timeline.onOutputGainChanged = [&p = processor] (float gain) { p.setOutputGain (gain); };
+    timeline.onOutputGainGestureEnded = [&p = processor] { p.endMixGesture(); };
+    timeline.onResetClipIndicator = [&engine] { engine.clearClipIndicator(); };
     timeline.onLoadStemSlot = guarded ([] (TunewrightAudioProcessorEditor& e, int slot) { e.openSingleStemChooser (slot); });
     timeline.onLyricSourceSlotChosen = guarded ([] (TunewrightAudioProcessorEditor& e, int slot)
                                                 {

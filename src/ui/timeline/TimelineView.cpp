@@ -1,6 +1,8 @@
 // TimelineView and its stem list; see TimelineView.h.
 #include "ui/timeline/TimelineView.h"
 
+#include "app/MixControl.h"
+#include "audio/PracticeEngine.h"
 #include "ui/theme/ButtonColours.h"
 #include "ui/theme/ThemeAssets.h"
 
@@ -204,7 +206,8 @@ private:
 };
 
 //==============================================================================
-TimelineView::TimelineView() : stemList (std::make_unique<StemListContent> (*this))
+TimelineView::TimelineView()
+    : stemList (std::make_unique<StemListContent> (*this)), outputGainControl (PracticeEngine::maxOutputGain)
 {
     waveformButton.onClick = [this] {
         setShowStemsView (false);
@@ -275,7 +278,59 @@ TimelineView::TimelineView() : stemList (std::make_unique<StemListContent> (*thi
         stemList->addChildComponent (*solo);
         muteButtons[(size_t) s] = std::move (mute);
         soloButtons[(size_t) s] = std::move (solo);
+
+        auto gain = std::make_unique<GainControl> (PracticeEngine::maxOfferedStemGain);
+        gain->setTooltip ("This stem's volume: drag sideways (Shift for fine steps), double-click for 0 dB");
+        gain->onGestureStarted = [this, s] {
+            if (onStemGainGestureStarted)
+                onStemGainGestureStarted (s);
+        };
+        gain->onGainChanged = [this, s] (float g) {
+            if (onStemGainChanged)
+                onStemGainChanged (s, g);
+        };
+        gain->onGestureEnded = [this, s] {
+            if (onStemGainGestureEnded)
+                onStemGainGestureEnded (s);
+        };
+        auto nudge = std::make_unique<OffsetNudge> (stemOffsetNudgeMs, maxStemOffsetMs);
+        nudge->onOffsetChosen = [this, s] (double ms) {
+            if (onStemOffsetChosen)
+                onStemOffsetChosen (s, ms);
+        };
+        auto meter = std::make_unique<LevelMeter> (1);
+        meter->setTooltip ("This stem's level (peak, -60 dB ... +6 dB)");
+        stemList->addChildComponent (*gain);
+        stemList->addChildComponent (*nudge);
+        stemList->addChildComponent (*meter);
+        gainControls[(size_t) s] = std::move (gain);
+        offsetNudges[(size_t) s] = std::move (nudge);
+        stemMeters[(size_t) s] = std::move (meter);
     }
+
+    outputGainControl.setTooltip ("Output volume: drag sideways (Shift for fine steps), double-click for 0 dB");
+    outputGainControl.onGestureStarted = [this] {
+        if (onOutputGainGestureStarted)
+            onOutputGainGestureStarted();
+    };
+    outputGainControl.onGainChanged = [this] (float g) {
+        if (onOutputGainChanged)
+            onOutputGainChanged (g);
+    };
+    outputGainControl.onGestureEnded = [this] {
+        if (onOutputGainGestureEnded)
+            onOutputGainGestureEnded();
+    };
+    outputMeter.setTooltip ("Output level, left and right (peak, -60 dB ... +6 dB)");
+    clipButton.setTooltip ("Lights when the output clipped; click to reset the clip indicator");
+    clipButton.onClick = [this] {
+        noteClipIndicatorCleared();
+        if (onResetClipIndicator)
+            onResetClipIndicator();
+    };
+    addChildComponent (outputGainControl);
+    addChildComponent (outputMeter);
+    addChildComponent (clipButton);
 
     updateSourceModeLabel();
     setTheme (palette);
@@ -283,11 +338,17 @@ TimelineView::TimelineView() : stemList (std::make_unique<StemListContent> (*thi
 
 TimelineView::~TimelineView()
 {
-    // The buttons are children of the stem list: release them before it goes.
+    // The row controls are children of the stem list: release them before it goes.
     for (auto& b : muteButtons)
         b.reset();
     for (auto& b : soloButtons)
         b.reset();
+    for (auto& c : gainControls)
+        c.reset();
+    for (auto& c : offsetNudges)
+        c.reset();
+    for (auto& c : stemMeters)
+        c.reset();
     stemViewport.setViewedComponent (nullptr, false);
 }
 
@@ -346,6 +407,17 @@ void TimelineView::setStemSet (const StemSet& stemSet)
         colourTextButton (mute, stem.muted ? palette.accentCoral : accent);
         colourTextButton (solo, stem.solo ? palette.accentCyan : accent);
         anyMutedOrSoloed = anyMutedOrSoloed || stem.muted || stem.solo;
+
+        auto& gain = *gainControls[(size_t) s];
+        auto& nudge = *offsetNudges[(size_t) s];
+        auto& meter = *stemMeters[(size_t) s];
+        for (juce::Component* c : { (juce::Component*) &gain, (juce::Component*) &nudge, (juce::Component*) &meter })
+        {
+            c->setVisible (shown);
+            c->setEnabled (isSlotLoaded (s));
+        }
+        gain.setGain (stem.gain);
+        nudge.setOffsetMs ((double) stem.offsetSamples * 1000.0 / songRate());
     }
     playAllButton.setEnabled (anyMutedOrSoloed);
 
@@ -364,7 +436,50 @@ void TimelineView::setSnapshot (const TransportSnapshot& newSnapshot)
     snapshot = newSnapshot;
     if (modeChanged)
         updateSourceModeLabel();
+
+    for (int s = 0; s < stemSlotCount; ++s)
+        stemMeters[(size_t) s]->pushPeaks (snapshot.stemPeaks[(size_t) s], 0.0f, snapshot.publishedAtMs);
+    outputMeter.pushPeaks (snapshot.peakLeft, snapshot.peakRight, snapshot.publishedAtMs);
+    const bool lit = snapshot.clipped && snapshot.publishedAtMs > clipClearedAtMs;
+    if (lit != clipLit)
+    {
+        clipLit = lit;
+        applyClipColours();
+    }
     repaint();
+}
+
+void TimelineView::setOutputGain (float gain)
+{
+    outputGainControl.setGain (gain);
+}
+
+void TimelineView::noteClipIndicatorCleared()
+{
+    clipClearedAtMs = snapshot.publishedAtMs;
+    if (clipLit)
+    {
+        clipLit = false;
+        applyClipColours();
+    }
+}
+
+void TimelineView::applyClipColours()
+{
+    clipButton.setToggleState (clipLit, juce::dontSendNotification);
+    colourTextButton (clipButton, clipLit ? palette.accentCoral : palette.outline);
+    if (! clipLit)
+    {
+        clipButton.setColour (juce::TextButton::textColourOffId, palette.textMuted);
+        clipButton.setColour (juce::TextButton::textColourOnId, palette.textMuted);
+    }
+}
+
+double TimelineView::songRate() const noexcept
+{
+    if (song != nullptr && song->sampleRate > 0.0)
+        return song->sampleRate;
+    return snapshot.sampleRate > 0.0 ? snapshot.sampleRate : 44100.0;
 }
 
 void TimelineView::setLyricAnalysisSource (std::optional<int> slot, const juce::String& label, bool valid)
@@ -400,6 +515,9 @@ void TimelineView::setShowStemsView (bool shown)
     importStemsButton.setVisible (shown);
     playAllButton.setVisible (shown);
     stemViewport.setVisible (shown);
+    outputGainControl.setVisible (shown);
+    outputMeter.setVisible (shown);
+    clipButton.setVisible (shown);
     updateSourceModeLabel();
     setTheme (palette);
     resized();
@@ -424,6 +542,17 @@ void TimelineView::setTheme (const ThemePalette& newPalette)
     colourTextButton (playAllButton, accent);
     colourTextButton (importStemsButton, palette.accentCyan);
     sourceLabel.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.85f));
+
+    for (int s = 0; s < stemSlotCount; ++s)
+    {
+        const auto colour = slotColour (s, palette);
+        gainControls[(size_t) s]->setColour (colour, palette.outline);
+        offsetNudges[(size_t) s]->setColours (accent, palette.textSecondary);
+        stemMeters[(size_t) s]->setColours (palette.accentCyan, palette.accentAmber, palette.accentCoral);
+    }
+    outputGainControl.setColour (accent, palette.outline);
+    outputMeter.setColours (palette.accentCyan, palette.accentAmber, palette.accentCoral);
+    applyClipColours();
 
     StemSet current;
     current.stems = stems;
@@ -496,6 +625,13 @@ int64_t TimelineView::xToSourceSample (float x) const
     return start + (int64_t) std::llround (f * (double) span);
 }
 
+juce::Rectangle<float> TimelineView::outputCaptionArea() const
+{
+    // Right-aligned: caption, gain (96), meter (90), clip (40), 6 px apart.
+    const float right = (float) getWidth() - 10.0f - 40.0f - 6.0f - 90.0f - 6.0f - 96.0f - 4.0f;
+    return { std::max (right - 48.0f, 172.0f), 38.0f, 48.0f, 20.0f };
+}
+
 std::vector<int> TimelineView::computeVisibleStemSlots() const
 {
     std::vector<int> slots { 0, 1, 2, 3, 4 };
@@ -533,10 +669,15 @@ void TimelineView::resized()
                                     (juce::Component*) &stemViewport })
             c->setBounds ({});
         for (int s = 0; s < stemSlotCount; ++s)
-        {
-            muteButtons[(size_t) s]->setBounds ({});
-            soloButtons[(size_t) s]->setBounds ({});
-        }
+            for (juce::Component* c : { (juce::Component*) muteButtons[(size_t) s].get(),
+                                        (juce::Component*) soloButtons[(size_t) s].get(),
+                                        (juce::Component*) gainControls[(size_t) s].get(),
+                                        (juce::Component*) offsetNudges[(size_t) s].get(),
+                                        (juce::Component*) stemMeters[(size_t) s].get() })
+                c->setBounds ({});
+        for (juce::Component* c : { (juce::Component*) &outputGainControl, (juce::Component*) &outputMeter,
+                                    (juce::Component*) &clipButton })
+            c->setBounds ({});
         const int row2 = y0 + hh + 6;
         place (zoomOutButton, x0, row2, 28, 20);
         place (zoomInButton, x0 + 32, row2, 28, 20);
@@ -546,8 +687,15 @@ void TimelineView::resized()
 
     zoomOutButton.setBounds ({});
     zoomInButton.setBounds ({});
-    sourceLabel.setBounds (172, 38, std::max (b.getWidth() - 182, 0), 20);
+    // The output section ends the header's second row; the source label takes
+    // what is left between the stems view's buttons and it.
     const int row2 = y0 + hh + 4;
+    const auto output = outputCaptionArea().toNearestInt();
+    const int gainX = output.getRight() + 4;
+    place (outputGainControl, gainX, row2, 96, 20);
+    place (outputMeter, gainX + 96 + 6, row2 + 1, 90, 18);
+    place (clipButton, gainX + 96 + 6 + 90 + 6, row2, 40, 20);
+    sourceLabel.setBounds (172, 38, std::max (output.getX() - 8 - 172, 0), 20);
     place (importStemsButton, x0, row2, 96, 20);
     place (playAllButton, x0 + 100, row2, 52, 20);
 
@@ -562,19 +710,25 @@ void TimelineView::resized()
     stemList->setSize (listWidth, listHeight);
 
     for (int s = 0; s < stemSlotCount; ++s)
-    {
-        muteButtons[(size_t) s]->setVisible (false);
-        soloButtons[(size_t) s]->setVisible (false);
-    }
+        for (juce::Component* c : { (juce::Component*) muteButtons[(size_t) s].get(),
+                                    (juce::Component*) soloButtons[(size_t) s].get(),
+                                    (juce::Component*) gainControls[(size_t) s].get(),
+                                    (juce::Component*) offsetNudges[(size_t) s].get(),
+                                    (juce::Component*) stemMeters[(size_t) s].get() })
+            c->setVisible (false);
     for (size_t k = 0; k < slots.size(); ++k)
     {
+        const auto s = (size_t) slots[k];
         const int top = 5 + stemRowHeight * (int) k;
-        auto& mute = *muteButtons[(size_t) slots[k]];
-        auto& solo = *soloButtons[(size_t) slots[k]];
-        mute.setBounds (88, top, 26, 20);
-        solo.setBounds (118, top, 26, 20);
-        mute.setVisible (true);
-        solo.setVisible (true);
+        muteButtons[s]->setBounds (88, top, 26, 20);
+        soloButtons[s]->setBounds (118, top, 26, 20);
+        gainControls[s]->setBounds (stemGainLeft, top, stemGainWidth, 20);
+        offsetNudges[s]->setBounds (stemNudgeLeft, top, stemNudgeWidth, 20);
+        stemMeters[s]->setBounds (stemMeterLeft, top + 4, stemMeterWidth, 12);
+        for (juce::Component* c : { (juce::Component*) muteButtons[s].get(), (juce::Component*) soloButtons[s].get(),
+                                    (juce::Component*) gainControls[s].get(), (juce::Component*) offsetNudges[s].get(),
+                                    (juce::Component*) stemMeters[s].get() })
+            c->setVisible (true);
     }
 }
 
@@ -631,7 +785,12 @@ void TimelineView::paint (juce::Graphics& g)
     // so it is repainted with this view. Asking for a repaint from inside paint
     // would only schedule another paint after this one, without end.
     if (showStemsView)
+    {
+        g.setColour (palette.textSecondary);
+        g.setFont (juce::FontOptions (10.5f, juce::Font::bold));
+        g.drawText ("OUTPUT", outputCaptionArea(), juce::Justification::centredRight, false);
         return;
+    }
 
     const auto accent = palette.primaryAccent();
     g.setColour (juce::Colour (0xa604060d));
@@ -678,6 +837,17 @@ void TimelineView::paint (juce::Graphics& g)
     g.drawLine (x, area.getY(), x, area.getBottom(), 1.8f);
     g.setColour (accent);
     g.fillEllipse (x - 4.5f, area.getY() - 4.5f, 9.0f, 9.0f);
+}
+
+void TimelineView::paintOverChildren (juce::Graphics& g)
+{
+    // A lit clip indicator is filled, not only outlined, so that it is seen
+    // from the corner of the eye while playing.
+    if (clipLit && clipButton.isVisible() && ! clipButton.getBounds().isEmpty())
+    {
+        g.setColour (palette.accentCoral.withAlpha (0.45f));
+        g.fillRoundedRectangle (clipButton.getBounds().toFloat().reduced (2.0f), 4.0f);
+    }
 }
 
 void TimelineView::paintWaveform (juce::Graphics& g, juce::Rectangle<float> area, int64_t start, int64_t span) const
