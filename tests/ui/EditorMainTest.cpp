@@ -252,6 +252,8 @@ TEST_F (EditorMain, ChordsAreShownAsHeard)
     tick();
     EXPECT_EQ (editor->getVisualiser().getShownChords(), (std::pair<juce::String, juce::String> { "Db", "Bbm" }))
         << "C major up a semitone is Db major, written with flats";
+    EXPECT_EQ (editor->getTimeline().getChordTranspose(), std::make_pair (1, AccidentalSpelling::flats))
+        << "the chord lane draws them the same way";
     processor->getEngine().setTranspose (2, 0.0);
     tick();
     EXPECT_EQ (editor->getVisualiser().getShownChords(), (std::pair<juce::String, juce::String> { "D", "Bm" }));

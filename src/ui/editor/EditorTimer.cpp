@@ -74,6 +74,7 @@ void TunewrightAudioProcessorEditor::timerCallback()
             chordSpelling = { semitones, revision,
                               spellingForTransposedKey (processor.getDocument().getState().chords, semitones) };
             visualiser.setChordTranspose (semitones, chordSpelling.spelling);
+            timeline.setChordTranspose (semitones, chordSpelling.spelling);
         }
     }
 

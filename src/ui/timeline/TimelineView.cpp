@@ -482,6 +482,15 @@ double TimelineView::songRate() const noexcept
     return snapshot.sampleRate > 0.0 ? snapshot.sampleRate : 44100.0;
 }
 
+void TimelineView::setChordTranspose (int semitones, AccidentalSpelling spelling)
+{
+    if (semitones == chordSemitones && spelling == chordSpelling)
+        return;
+    chordSemitones = semitones;
+    chordSpelling = spelling;
+    repaint();
+}
+
 void TimelineView::setLyricAnalysisSource (std::optional<int> slot, const juce::String& label, bool valid)
 {
     if (slot == lyricSlot && label == lyricLabel && valid == lyricValid)
@@ -762,7 +771,8 @@ void TimelineView::paint (juce::Graphics& g)
             const float x2 = sourceSampleToX (chord.endSample);
             if (x2 - x1 < 2.0f)
                 continue;
-            const auto colour = ThemeAssets::chordColourForLabel (chord.label, palette);
+            const auto label = transposeChordLabel (chord.label, chordSemitones, chordSpelling);
+            const auto colour = ThemeAssets::chordColourForLabel (label, palette);
             const bool active = chord.startSample <= position && position < chord.endSample;
             const juce::Rectangle<float> box (x1 + 1.0f, bounds.getY() + 9.5f, x2 - x1 - 2.0f, 17.0f);
             g.setColour (colour.withAlpha (active ? 0.56f : 0.24f));
@@ -775,7 +785,7 @@ void TimelineView::paint (juce::Graphics& g)
             {
                 g.setColour (juce::Colours::white.withAlpha (active ? 1.0f : 0.92f));
                 g.setFont (juce::FontOptions (11.5f, juce::Font::bold));
-                g.drawText (chord.label, box.withTrimmedLeft (3.0f).withWidth (box.getWidth() - 6.0f),
+                g.drawText (label, box.withTrimmedLeft (3.0f).withWidth (box.getWidth() - 6.0f),
                             juce::Justification::centred, true);
             }
         }

@@ -12,6 +12,7 @@
 #include "audio/AudioFileData.h"
 #include "audio/StemSet.h"
 #include "audio/TransportSnapshot.h"
+#include "document/ChordLabel.h"
 #include "document/SongDocumentState.h"
 #include "ui/theme/ThemePalette.h"
 #include "ui/timeline/GainControl.h"
@@ -74,6 +75,9 @@ public:
     void setSong (AudioFileDataPtr song);
     // Only the chord segments are read; the pointer must outlive its use here.
     void setDocument (const SongDocumentState* document);
+    // Chords are drawn as heard: moved by the transpose, spelled for the key.
+    void setChordTranspose (int semitones, AccidentalSpelling spelling);
+    std::pair<int, AccidentalSpelling> getChordTranspose() const noexcept { return { chordSemitones, chordSpelling }; }
     void setStemSet (const StemSet& stemSet);
     // Also feeds the meters (stem peaks, output peaks) and the clip indicator.
     void setSnapshot (const TransportSnapshot& snapshot);
@@ -149,6 +153,8 @@ private:
     ThemePalette palette;
     double zoom = 1.0;
     bool showStemsView = false;
+    int chordSemitones = 0;
+    AccidentalSpelling chordSpelling = AccidentalSpelling::sharps;
 
     juce::TextButton waveformButton { "Waveform" };
     juce::TextButton stemsButton { "Stems" };
