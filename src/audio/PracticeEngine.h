@@ -122,9 +122,9 @@ public:
     void clearLoop();
 
     //==== Count-in (message thread) =============================================
-    // When on, pressing play with the loop on (and every start from A) first
-    // plays the clicks at the output rate, then starts the loop from A on the
-    // beat after the last click. Out-of-range settings are held (inRange).
+    // When on, pressing play with the loop on first plays the clicks at the
+    // output rate, then starts the loop from A (wherever the playhead was) on
+    // the beat after the last click. Out-of-range settings are held (inRange).
     void setCountIn (const CountInSettings& settings);
     CountInSettings getCountIn() const noexcept;
 

@@ -250,8 +250,10 @@ void PracticeEngine::processBlock (float* const* channels, int numChannels, int 
 
 void PracticeEngine::startCountInIfDue() noexcept
 {
+    // restartPosition() is A only for a loop that plays.
     const int64_t loopStart = restartPosition();
-    if (! countInEnabled.load (std::memory_order_relaxed) || ! loopEnabled.load (std::memory_order_relaxed) || loopStart != loopStartSample.load (std::memory_order_relaxed))
+    if (! countInEnabled.load (std::memory_order_relaxed) || ! loopEnabled.load (std::memory_order_relaxed)
+        || loopStart != loopStartSample.load (std::memory_order_relaxed))
         return;
     countInPlayingBpm = countInBpm.load (std::memory_order_relaxed);
     countInPlayingClicks = countInClicks.load (std::memory_order_relaxed);

@@ -125,7 +125,9 @@ TEST (CountIn, ClicksFallOnTheBeatAndTheLoopStartsFromAOnTheNextOne)
         }
         // The first click is the accented one.
         if (c.clicks > 1)
+        {
             EXPECT_GT (peakBetween (device.left, found[0], found[1]), 1.3f * peakBetween (device.left, found[1], found[1] + beat (1)));
+        }
     }
 }
 
@@ -143,14 +145,15 @@ TEST (CountIn, OnlyWithTheLoopOnAndAgainAtEveryStartFromA)
     EXPECT_FALSE (engine.getSnapshot().countingIn);
     EXPECT_NEAR (device.left[511], 0.25f, 1.0e-6f);
 
-    // With the loop on: stop returns to A and play counts in first; a pause
-    // and play in the middle of the loop goes on without one.
+    // With the loop on, play counts in first and the loop starts from A, after
+    // a stop as after a pause in the middle of the loop. A stop during the
+    // count-in ends it (a block later: the engine fades out before a stop).
     ASSERT_TRUE (engine.setLoopA (loopA));
     ASSERT_TRUE (engine.setLoopB (loopB));
     ASSERT_TRUE (engine.setLoopEnabled (true));
     for (const bool cutShort : { true, false })
     {
-        SCOPED_TRACE (cutShort ? "a stop during the count-in ends it" : "play after stop counts in, then plays the loop");
+        SCOPED_TRACE (cutShort ? "stopped during the count-in" : "played through");
         engine.stop();
         device.render (2 * 512);
         engine.play();
@@ -160,12 +163,12 @@ TEST (CountIn, OnlyWithTheLoopOnAndAgainAtEveryStartFromA)
         if (cutShort)
         {
             engine.stop();
-            device.render (512);
+            device.render (2 * 512);
             EXPECT_FALSE (engine.getSnapshot().countingIn);
             EXPECT_FALSE (engine.getSnapshot().isPlaying);
             continue;
         }
-        device.render (countIn);
+        device.render (countIn + 2 * 512);
         EXPECT_FALSE (engine.getSnapshot().countingIn);
         EXPECT_GT (engine.getSnapshot().playheadSample, loopA);
     }
@@ -173,7 +176,9 @@ TEST (CountIn, OnlyWithTheLoopOnAndAgainAtEveryStartFromA)
     device.render (2 * 512);
     engine.play();
     device.render (512);
-    EXPECT_FALSE (engine.getSnapshot().countingIn);
+    EXPECT_TRUE (engine.getSnapshot().countingIn);
+    EXPECT_EQ (engine.getSnapshot().playheadSample, loopA);
+    device.render (countIn);
 
     // Switched off, play from A starts the song at once.
     engine.setCountIn ({ false, 120.0, 2 });
