@@ -1,9 +1,9 @@
 // The A-B button's call-out, wired to the processor: saving, recalling,
 // renaming and deleting loops, the trainer and the count-in reach the
 // processor and come back on refresh; a save without A-B goes to the banner.
-#include "ThemeTestSupport.h"
 #include "ui/editor/LoopsCallOut.h"
 #include "EditorPromptsTestSupport.h"
+#include "ThemeTestSupport.h"
 
 namespace cvt::tunewright
 {

@@ -21,8 +21,7 @@ LoopsCallOutContent::LoopsCallOutContent (TunewrightAudioProcessor& p, std::func
         processor.renameNamedLoop (index, name);
         refresh();
     };
-    panel.onDeleteLoop = [this] (int index)
-    {
+    panel.onDeleteLoop = [this] (int index) {
         processor.deleteNamedLoop (index);
         refreshSoon();
     };
@@ -64,8 +63,7 @@ void LoopsCallOutContent::refreshSoon()
 {
     juce::Component::SafePointer<LoopsCallOutContent> self (this);
     juce::MessageManager::callAsync (
-        [self]
-        {
+        [self] {
             if (self != nullptr)
                 self->refresh();
         });
