@@ -16,6 +16,7 @@
 #pragma once
 
 #include "analysis/AnalysisManager.h"
+#include "app/LoopTrainerController.h"
 #include "app/LyricAnalysisSource.h"
 #include "app/LyricAnalysisStatus.h"
 #include "app/LyricJobBookkeeping.h"
@@ -29,6 +30,7 @@
 #include "audio/PracticeEngine.h"
 #include "document/SongDocument.h"
 #include "persistence/AnalysisCache.h"
+#include "persistence/PracticeAidsData.h"
 #include "persistence/SessionSnapshotData.h"
 #include "persistence/UserSettingsData.h"
 
@@ -357,6 +359,30 @@ public:
     const MixHistory& getMixHistory() const noexcept { return mixHistory; }
 
     //==========================================================================
+    // Practice aids (ProcessorPracticeAids.cpp): the song's named loops, the
+    // loop trainer and the count-in; every change is a user edit of the session.
+    const std::vector<NamedLoop>& getNamedLoops() const noexcept { return namedLoops; }
+    // Saves the A-B loop now set under the next "Loop N" name; false, with a
+    // sentence, when no loop is set.
+    bool addNamedLoop (juce::String& error);
+    bool renameNamedLoop (int index, const juce::String& name);
+    // Sets A and B to the loop's, switches the loop on and, when the playhead
+    // is outside it, moves the playhead to A.
+    bool recallNamedLoop (int index);
+    bool deleteNamedLoop (int index);
+
+    void setLoopTrainerPlan (const LoopTrainerPlan& plan);
+    // The sentence of a plan that cannot run, empty when switched.
+    juce::String setLoopTrainerEnabled (bool on);
+    const LoopTrainerController& getLoopTrainer() const noexcept { return loopTrainer; }
+    // Runs the trainer's step; a timer calls it about 30 times a second while
+    // the trainer is on.
+    void tickLoopTrainer();
+
+    void setCountIn (const CountInSettings& settings);
+    const CountInSettings& getCountIn() const noexcept { return countIn; }
+
+    //==========================================================================
     PracticeEngine& getEngine() noexcept { return engine; }
     const PracticeEngine& getEngine() const noexcept { return engine; }
     SongDocument& getDocument() noexcept { return document; }
@@ -403,6 +429,8 @@ private:
     bool writeRecoverySnapshot (juce::String& error, const char* fallbackMessage);
     void resetWorkspace (bool keepAutosaveFile);
     void noteHostStateRestore (int64_t savedAtEpochMs);
+    void forgetNamedLoops();
+    void applyPracticeAids (const PracticeAidsData& practice);
 
     // Mix helpers (ProcessorMix.cpp).
     void applyMixValue (MixControl control, int slot, double value);
@@ -437,6 +465,11 @@ private:
     juce::String relinkMessage;
 
     UserSettingsStore settingsStore;
+
+    std::vector<NamedLoop> namedLoops;
+    LoopTrainerController loopTrainer;
+    juce::TimedCallback loopTrainerTicks { [this] { tickLoopTrainer(); } };
+    CountInSettings countIn;
 
     // What startup recovery weighs (setStateInformation sets the host flags).
     bool startupRecoveryOffered = false;

@@ -182,6 +182,12 @@ SessionSnapshotData TunewrightAudioProcessor::buildSessionSnapshot()
     s.presentationMode = presentation.presentationMode;
     s.lyricWindowBounds = presentation.lyricWindowBounds;
 
+    // Practice aids
+    s.practice.namedLoops = namedLoops;
+    s.practice.trainerPlan = loopTrainer.getPlan();
+    s.practice.trainerEnabled = loopTrainer.isEnabled();
+    s.practice.countIn = countIn;
+
     // Document (the candidate travels inside the state)
     s.document = document.getState();
     return s;
@@ -308,6 +314,8 @@ void TunewrightAudioProcessor::applySessionSnapshot (const SessionSnapshotData& 
     presentation.presentationMode = snapshot.presentationMode;
     presentation.lyricWindowBounds = snapshot.lyricWindowBounds;
 
+    applyPracticeAids (snapshot.practice);
+
     // Document: the saved state is the start of the history, not an edit.
     document.restoreState (snapshot.document);
     startMixHistoryOver();
@@ -432,6 +440,7 @@ void TunewrightAudioProcessor::resetWorkspace (bool keepAutosaveFile)
     for (auto& path : stemPaths)
         path.clear();
     stemSnapshots.fill (StemSnapshot {});
+    forgetNamedLoops();
 
     for (int slot = 0; slot < stemSlotCount; ++slot)
     {

@@ -28,6 +28,7 @@ bool TunewrightAudioProcessor::loadSongFile (const juce::File& file, juce::Strin
 
     newSessionIdentity();
     resetLyricBookkeeping();
+    forgetNamedLoops(); // they were positions in the song being replaced
 
     songPath = file.getFullPathName();
     sessionFiles.forget();

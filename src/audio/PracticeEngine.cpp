@@ -375,6 +375,20 @@ void PracticeEngine::clearLoop()
     notify();
 }
 
+//==== Count-in =================================================================
+void PracticeEngine::setCountIn (const CountInSettings& settings)
+{
+    const auto held = inRange (settings);
+    countInBpm.store (held.bpm);
+    countInClicks.store (held.clicks);
+    countInEnabled.store (held.enabled);
+}
+
+CountInSettings PracticeEngine::getCountIn() const noexcept
+{
+    return { countInEnabled.load(), countInBpm.load(), countInClicks.load() };
+}
+
 //==== Media and mix ============================================================
 void PracticeEngine::setSong (AudioFileDataPtr record, StemPolicy policy)
 {

@@ -25,6 +25,7 @@
 // PracticeEngineAudio.cpp.
 #pragma once
 
+#include "audio/CountIn.h"
 #include "audio/EngineMeters.h"
 #include "audio/HeardPositionTracker.h"
 #include "audio/RetiredMedia.h"
@@ -120,6 +121,13 @@ public:
     bool toggleLoop();
     void clearLoop();
 
+    //==== Count-in (message thread) =============================================
+    // When on, pressing play with the loop on first plays the clicks at the
+    // output rate, then starts the loop from A (wherever the playhead was) on
+    // the beat after the last click. Out-of-range settings are held (inRange).
+    void setCountIn (const CountInSettings& settings);
+    CountInSettings getCountIn() const noexcept;
+
     //==== Media and mix (message thread); slots outside 0 ... 15 are ignored =====
     void setSong (AudioFileDataPtr record, StemPolicy policy);
     void setStemAudio (int slot, AudioFileDataPtr record);
@@ -172,6 +180,8 @@ private:
     double heardPosition() const noexcept;
     void publishSnapshot (bool offline) noexcept;
     void sizeBuffers();
+    void startCountInIfDue() noexcept;
+    int renderCountIn (float* const* channels, int numChannels, int numFrames) noexcept;
 
     //==== state ====
     std::unique_ptr<ITimeStretchEngine> stretch;
@@ -222,6 +232,18 @@ private:
     std::atomic<bool> clipClearRequested { false };
 
     int64_t renderedFrames = 0;
+
+    // Count-in: settings from the message thread; the one playing now, in
+    // output frames from its start (-1: none).
+    std::atomic<bool> countInEnabled { false };
+    std::atomic<double> countInBpm { CountInSettings {}.bpm };
+    std::atomic<int32_t> countInClicks { CountInSettings {}.clicks };
+    int64_t countInFrame = -1;
+    int64_t countInTotal = 0;
+    double countInPlayingBpm = 120.0;
+    int countInPlayingClicks = 0;
+    int countInBeat = 0;
+    int64_t countInBeatStart = 0;
 
     // De-clicking: a pause, stop or seek while sound plays first fades the block
     // out and takes effect at the next block; playing again fades in.

@@ -73,6 +73,7 @@ void PracticeEngine::handlePendingSongSwap() noexcept
         audioSong = controlSong;
         songSwapPending.store (false);
         isPlaying = false;
+        countInFrame = -1;
         atEnd = false;
         declick = Declick::none;
         commandsHeldForFade = false;
@@ -135,12 +136,14 @@ void PracticeEngine::handlePendingCommands() noexcept
     {
         case stopCommand:
             isPlaying = false;
+            countInFrame = -1;
             atEnd = false;
             restartStream ((double) restartPosition());
             break;
 
         case pauseCommand:
             isPlaying = false;
+            countInFrame = -1;
             break;
 
         case playCommand:
@@ -158,7 +161,10 @@ void PracticeEngine::handlePendingCommands() noexcept
                     restartStream ((double) restartPosition());
                     atEnd = false;
                 }
+                const bool starting = ! isPlaying;
                 isPlaying = true;
+                if (starting)
+                    startCountInIfDue();
             }
             break;
 
@@ -170,6 +176,7 @@ void PracticeEngine::handlePendingCommands() noexcept
     {
         const int64_t target = std::clamp<int64_t> (pendingSeekSample.load(), 0, std::max<int64_t> (length, 0));
         atEnd = length > 0 && target >= length;
+        countInFrame = -1; // a jump ends the count-in: playback goes on from there
         restartStream ((double) target);
         if (isPlaying)
             declick = Declick::fadeIn;  // the previous block faded out
@@ -209,10 +216,28 @@ void PracticeEngine::processBlock (float* const* channels, int numChannels, int 
 
     blockPeakLeft = blockPeakRight = 0.0f;
     blockStemPeaks.fill (0.0f);
-    for (int offset = 0; offset < numFrames && isPlaying;)
+
+    // The song starts in the block where the count-in ends, at the frame after
+    // it, fading in over what is left of the block.
+    int songStart = 0;
+    if (countInFrame >= 0)
     {
-        const int frames = std::min (numFrames - offset, maxBlockSize);
-        renderPiece (channels, numChannels, offset, frames, numFrames);
+        songStart = renderCountIn (channels, numChannels, numFrames);
+        if (countInFrame >= countInTotal && songStart < numFrames)
+        {
+            countInFrame = -1;
+            declick = Declick::fadeIn;
+        }
+    }
+    float* songChannels[2] = { nullptr, nullptr };
+    const int songChannelCount = channels != nullptr ? std::min (numChannels, 2) : 0;
+    for (int c = 0; c < songChannelCount; ++c)
+        songChannels[c] = channels[c] + songStart;
+    const int songFrames = numFrames - songStart;
+    for (int offset = 0; offset < songFrames && isPlaying;)
+    {
+        const int frames = std::min (songFrames - offset, maxBlockSize);
+        renderPiece (songChannels, songChannelCount, offset, frames, songFrames);
         offset += frames;
     }
     declick = Declick::none;
@@ -221,6 +246,51 @@ void PracticeEngine::processBlock (float* const* channels, int numChannels, int 
     // seek target, for one) until the command has taken effect.
     if (! commandsHeldForFade)
         publishSnapshot (false);
+}
+
+void PracticeEngine::startCountInIfDue() noexcept
+{
+    // restartPosition() is A only for a loop that plays.
+    const int64_t loopStart = restartPosition();
+    if (! countInEnabled.load (std::memory_order_relaxed) || ! loopEnabled.load (std::memory_order_relaxed)
+        || loopStart != loopStartSample.load (std::memory_order_relaxed))
+        return;
+    countInPlayingBpm = countInBpm.load (std::memory_order_relaxed);
+    countInPlayingClicks = countInClicks.load (std::memory_order_relaxed);
+    countInTotal = countInBeatFrame (countInPlayingClicks, countInPlayingBpm, sampleRate);
+    countInFrame = 0;
+    countInBeat = 0;
+    countInBeatStart = 0;
+    atEnd = false;
+    declick = Declick::none; // the song fades in when it starts
+    restartStream ((double) loopStart);
+}
+
+// Clicks into every device channel until the count-in ends or the block does;
+// returns the frames it took.
+int PracticeEngine::renderCountIn (float* const* channels, int numChannels, int numFrames) noexcept
+{
+    const int frames = (int) std::clamp<int64_t> (countInTotal - countInFrame, 0, numFrames);
+    const float gain = targetGain.load (std::memory_order_relaxed);
+    for (int i = 0; i < frames; ++i, ++countInFrame)
+    {
+        if (countInBeat + 1 < countInPlayingClicks)
+        {
+            const int64_t next = countInBeatFrame (countInBeat + 1, countInPlayingBpm, sampleRate);
+            if (countInFrame >= next)
+            {
+                ++countInBeat;
+                countInBeatStart = next;
+            }
+        }
+        const float sample = gain * countInClickSample (countInFrame - countInBeatStart, sampleRate, countInBeat == 0);
+        for (int c = 0; c < numChannels && channels != nullptr; ++c)
+            channels[c][i] = sample;
+        blockPeakLeft = std::max (blockPeakLeft, std::abs (sample));
+    }
+    blockPeakRight = blockPeakLeft;
+    renderedFrames += frames;
+    return frames;
 }
 
 bool PracticeEngine::anyPresentStemSoloed() const noexcept
@@ -403,6 +473,7 @@ void PracticeEngine::publishSnapshot (bool offline) noexcept
     snapshot.stretcherBypassed = stretch->playedDirectly();
     snapshot.loopPasses = tracker.wrapCount();
     snapshot.isPlaying = isPlaying;
+    snapshot.countingIn = countInFrame >= 0;
     snapshot.atEnd = atEnd;
     snapshot.loopEnabled = loopEnabled.load (std::memory_order_relaxed);
     snapshot.loopStartSample = loopStartSample.load (std::memory_order_relaxed);

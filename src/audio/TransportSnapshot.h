@@ -29,6 +29,7 @@ struct TransportSnapshot
     // from B to A. A controller counts passes as differences of this counter.
     uint64_t loopPasses = 0;
     bool isPlaying = false;
+    bool countingIn = false; // playing the count-in's clicks; the song waits at A
     bool atEnd = false;
     bool loopEnabled = false;
     int64_t loopStartSample = 0;

@@ -47,6 +47,19 @@ TW_JSON_KEY (transposeSemitones);
 TW_JSON_KEY (transposeCents);
 TW_JSON_KEY (formantPreserved);
 
+// practice aids
+TW_JSON_KEY (practice);
+TW_JSON_KEY (namedLoops);
+TW_JSON_KEY (loopTrainer);
+TW_JSON_KEY (enabled);
+TW_JSON_KEY (startSpeed);
+TW_JSON_KEY (step);
+TW_JSON_KEY (passesPerStep);
+TW_JSON_KEY (targetSpeed);
+TW_JSON_KEY (countIn);
+TW_JSON_KEY (bpm);
+TW_JSON_KEY (clicks);
+
 // stems
 TW_JSON_KEY (stems);
 TW_JSON_KEY (name);

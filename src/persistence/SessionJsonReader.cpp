@@ -132,6 +132,57 @@ void readPresentation (const TwoPlaces& presentation, SessionSnapshotData& s)
     s.lyricWindowBounds = textOf (presentation.get (keys::lyricWindowBounds));
 }
 
+// Loops that no longer make sense (empty or reversed) are dropped; a plan or
+// count-in edited out of range is held to what can run.
+void readPractice (const juce::DynamicObject& practice, SessionSnapshotData& s)
+{
+    auto& aids = s.practice;
+    if (const auto* loops = practice.getProperty (keys::namedLoops).getArray())
+    {
+        for (const auto& element : *loops)
+        {
+            const auto* object = asObject (element);
+            if (object == nullptr || aids.namedLoops.size() >= PracticeAidsData::maxNamedLoops)
+                continue;
+            NamedLoop loop { textOf (object->getProperty (keys::name)).trim(), int64Of (object->getProperty (keys::startSample)),
+                             int64Of (object->getProperty (keys::endSample)) };
+            if (loop.startSample < 0 || loop.endSample <= loop.startSample)
+                continue;
+            if (loop.name.isEmpty())
+                loop.name = "Loop " + juce::String ((int) aids.namedLoops.size() + 1);
+            aids.namedLoops.push_back (std::move (loop));
+        }
+    }
+
+    if (const auto* trainer = asObject (practice.getProperty (keys::loopTrainer)))
+    {
+        auto plan = aids.trainerPlan;
+        // A speed or tempo of 0 is what a value that is no number reads as: the
+        // default stays.
+        if (const auto speed = doubleOf (trainer->getProperty (keys::startSpeed)); speed > 0.0)
+            plan.startSpeed = speed;
+        if (hasValue (trainer, keys::step))
+            plan.step = doubleOf (trainer->getProperty (keys::step));
+        if (hasValue (trainer, keys::passesPerStep))
+            plan.passesPerStep = int32Of (trainer->getProperty (keys::passesPerStep));
+        if (const auto speed = doubleOf (trainer->getProperty (keys::targetSpeed)); speed > 0.0)
+            plan.targetSpeed = speed;
+        aids.trainerPlan = LoopTrainer (plan).plan();
+        aids.trainerEnabled = boolOf (trainer->getProperty (keys::enabled));
+    }
+
+    if (const auto* countIn = asObject (practice.getProperty (keys::countIn)))
+    {
+        auto settings = aids.countIn;
+        settings.enabled = boolOf (countIn->getProperty (keys::enabled));
+        if (const auto bpm = doubleOf (countIn->getProperty (keys::bpm)); bpm > 0.0)
+            settings.bpm = bpm;
+        if (hasValue (countIn, keys::clicks))
+            settings.clicks = int32Of (countIn->getProperty (keys::clicks));
+        aids.countIn = inRange (settings);
+    }
+}
+
 void readStems (const juce::var& value, SessionSnapshotData& s)
 {
     const auto* elements = value.getArray();
@@ -235,6 +286,8 @@ bool SessionSerializer::fromJson (const juce::String& text, SessionSnapshotData&
     if (analysis != nullptr)
         readAnalysis (*analysis, s);
     readPresentation ({ presentation, root }, s);
+    if (const auto* practice = asObject (root.getProperty (keys::practice)))
+        readPractice (*practice, s);
     readStems (root.getProperty (keys::stems), s);
     readDocument (root, s);
 

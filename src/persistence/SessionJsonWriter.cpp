@@ -117,6 +117,34 @@ juce::var presentationJson (const SessionSnapshotData& s)
         .build();
 }
 
+juce::var practiceJson (const PracticeAidsData& practice)
+{
+    juce::Array<juce::var> loops;
+    for (const auto& loop : practice.namedLoops)
+        loops.add (JsonObjectBuilder()
+                       .set (keys::name, loop.name)
+                       .set (keys::startSample, loop.startSample)
+                       .set (keys::endSample, loop.endSample)
+                       .build());
+    const auto& plan = practice.trainerPlan;
+    const auto& countIn = practice.countIn;
+    return JsonObjectBuilder()
+        .set (keys::namedLoops, loops)
+        .set (keys::loopTrainer, JsonObjectBuilder()
+                                     .set (keys::enabled, practice.trainerEnabled)
+                                     .set (keys::startSpeed, plan.startSpeed)
+                                     .set (keys::step, plan.step)
+                                     .set (keys::passesPerStep, (int32_t) plan.passesPerStep)
+                                     .set (keys::targetSpeed, plan.targetSpeed)
+                                     .build())
+        .set (keys::countIn, JsonObjectBuilder()
+                                 .set (keys::enabled, countIn.enabled)
+                                 .set (keys::bpm, countIn.bpm)
+                                 .set (keys::clicks, (int32_t) countIn.clicks)
+                                 .build())
+        .build();
+}
+
 juce::var linesJson (const std::vector<LyricLine>& lines)
 {
     juce::Array<juce::var> array;
@@ -159,6 +187,7 @@ juce::String SessionSerializer::toJson (const SessionSnapshotData& s)
         .set (keys::stems, stemsJson (s))
         .set (keys::analysis, analysisJson (s))
         .set (keys::presentation, presentationJson (s))
+        .set (keys::practice, practiceJson (s.practice))
         .set (keys::charRangeUnit, keys::unicodeCodePoints);
     if (s.hasUnsavedUserEdits)
         root.set (keys::hasUnsavedUserEdits, true);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document/SongDocumentState.h"
+#include "persistence/PracticeAidsData.h"
 
 #include <array>
 #include <optional>
@@ -98,6 +99,9 @@ struct SessionSnapshotData
     float brightness = 0.85f;
     bool presentationMode = false;
     juce::String lyricWindowBounds;
+
+    // named loops, loop trainer, count-in
+    PracticeAidsData practice;
 
     SongDocumentState document;
 };

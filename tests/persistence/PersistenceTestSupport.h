@@ -132,6 +132,10 @@ inline SessionSnapshotData makeFullSnapshot (int lines = 4, int chords = 3)
     s.brightness = 0.55f;
     s.presentationMode = true;
     s.lyricWindowBounds = "10 20 800 600";
+    s.practice.namedLoops = { { "verse riff", 44100, 132300 }, { juce::String::fromUTF8 ("solo – Ünïcode"), 5'000'000'000LL, 5'000'100'000LL } };
+    s.practice.trainerPlan = { 0.55, 0.07, 3, 1.25 };
+    s.practice.trainerEnabled = true;
+    s.practice.countIn = { true, 96.5, 7 };
 
     auto& d = s.document;
     d.sourceSampleRate = 48000.0;
@@ -294,6 +298,21 @@ inline void expectSameSnapshot (const SessionSnapshotData& a, const SessionSnaps
     EXPECT_EQ (a.brightness, b.brightness);
     EXPECT_EQ (a.presentationMode, b.presentationMode);
     EXPECT_EQ (a.lyricWindowBounds, b.lyricWindowBounds);
+    ASSERT_EQ (a.practice.namedLoops.size(), b.practice.namedLoops.size());
+    for (size_t i = 0; i < a.practice.namedLoops.size(); ++i)
+    {
+        EXPECT_EQ (a.practice.namedLoops[i].name, b.practice.namedLoops[i].name) << "named loop " << i;
+        EXPECT_EQ (a.practice.namedLoops[i].startSample, b.practice.namedLoops[i].startSample) << "named loop " << i;
+        EXPECT_EQ (a.practice.namedLoops[i].endSample, b.practice.namedLoops[i].endSample) << "named loop " << i;
+    }
+    EXPECT_EQ (a.practice.trainerPlan.startSpeed, b.practice.trainerPlan.startSpeed);
+    EXPECT_EQ (a.practice.trainerPlan.step, b.practice.trainerPlan.step);
+    EXPECT_EQ (a.practice.trainerPlan.passesPerStep, b.practice.trainerPlan.passesPerStep);
+    EXPECT_EQ (a.practice.trainerPlan.targetSpeed, b.practice.trainerPlan.targetSpeed);
+    EXPECT_EQ (a.practice.trainerEnabled, b.practice.trainerEnabled);
+    EXPECT_EQ (a.practice.countIn.enabled, b.practice.countIn.enabled);
+    EXPECT_EQ (a.practice.countIn.bpm, b.practice.countIn.bpm);
+    EXPECT_EQ (a.practice.countIn.clicks, b.practice.countIn.clicks);
     expectSameDocument (a.document, b.document);
 }
 

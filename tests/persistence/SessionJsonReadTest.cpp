@@ -94,6 +94,46 @@ TEST (SessionJsonRead, TolerantRules)
               EXPECT_EQ (s.transposeSemitones, 0);
               EXPECT_EQ (s.transposeCents, 0.0);
           } },
+        { "named loops keep their order; empty or reversed ones are dropped, an unnamed one is named by its place",
+          R"({"schemaVersion":2,"practice":{"namedLoops":[{"name":" verse riff ","startSample":100,"endSample":900},
+              {"name":"backwards","startSample":900,"endSample":100},{"name":"empty","startSample":5,"endSample":5},
+              {"name":"before the song","startSample":-10,"endSample":50},7,{"startSample":1000,"endSample":2000},
+              {"name":"solo","startSample":"3000","endSample":4000.7}]}})",
+          [] (const auto& s) {
+              const auto& loops = s.practice.namedLoops;
+              ASSERT_EQ (loops.size(), 3u);
+              EXPECT_EQ (loops[0].name, "verse riff");
+              EXPECT_EQ (loops[0].startSample, 100);
+              EXPECT_EQ (loops[0].endSample, 900);
+              EXPECT_EQ (loops[1].name, "Loop 2");
+              EXPECT_EQ (loops[2].name, "solo");
+              EXPECT_EQ (loops[2].startSample, 3000);
+              EXPECT_EQ (loops[2].endSample, 4000);
+          } },
+        { "a trainer plan and a count-in edited out of range are held to what can run",
+          R"({"schemaVersion":2,"practice":{"loopTrainer":{"enabled":true,"startSpeed":0.1,"step":-2,"passesPerStep":0,
+              "targetSpeed":9},"countIn":{"enabled":true,"bpm":1000,"clicks":-3}}})",
+          [] (const auto& s) {
+              const auto& plan = s.practice.trainerPlan;
+              EXPECT_TRUE (s.practice.trainerEnabled);
+              EXPECT_EQ (plan.startSpeed, 0.25);
+              EXPECT_EQ (plan.step, 0.01);
+              EXPECT_EQ (plan.passesPerStep, 1);
+              EXPECT_EQ (plan.targetSpeed, 1.5);
+              EXPECT_TRUE (s.practice.countIn.enabled);
+              EXPECT_EQ (s.practice.countIn.bpm, 300.0);
+              EXPECT_EQ (s.practice.countIn.clicks, 1);
+          } },
+        { "a trainer and count-in with only some keys keep the defaults of the others",
+          R"({"schemaVersion":2,"practice":{"loopTrainer":{"targetSpeed":0.9},"countIn":{"bpm":"fast","clicks":3}}})",
+          [] (const auto& s) {
+              EXPECT_FALSE (s.practice.trainerEnabled);
+              EXPECT_EQ (s.practice.trainerPlan.startSpeed, 0.6);
+              EXPECT_EQ (s.practice.trainerPlan.targetSpeed, 0.9);
+              EXPECT_FALSE (s.practice.countIn.enabled);
+              EXPECT_EQ (s.practice.countIn.bpm, 120.0) << "a tempo that is no number is the default";
+              EXPECT_EQ (s.practice.countIn.clicks, 3);
+          } },
         { "nothing but a version gives the defaults, except the hue that a missing key sets to 0",
           R"({"schemaVersion":2})",
           [] (const auto& s) {
@@ -225,6 +265,22 @@ TEST (SessionJsonRead, TolerantRules)
 
 // Word character bounds: code points with the unit, byte offsets without it,
 // and repair of the line when byte offsets do not fit.
+TEST (SessionJsonRead, ASessionFromBeforeThePracticeAidsLoadsUnchanged)
+{
+    // The previous version's file is this one without the "practice" object.
+    auto full = test::makeFullSnapshot();
+    auto parsed = juce::JSON::parse (SessionSerializer::toJson (full));
+    ASSERT_TRUE (parsed.getDynamicObject()->hasProperty ("practice"));
+    parsed.getDynamicObject()->removeProperty ("practice");
+    const auto read = readOk (juce::JSON::toString (parsed));
+
+    full.practice = PracticeAidsData {};
+    test::expectSameSnapshot (read, full);
+    EXPECT_TRUE (read.practice.namedLoops.empty());
+    EXPECT_FALSE (read.practice.trainerEnabled);
+    EXPECT_FALSE (read.practice.countIn.enabled);
+}
+
 TEST (SessionJsonRead, WordCharacterRanges)
 {
     struct Case

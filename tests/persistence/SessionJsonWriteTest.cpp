@@ -93,7 +93,7 @@ TEST (SessionJsonWrite, KeysStandInTheirOrder)
     const auto json = parse (SessionSerializer::toJson (test::makeFullSnapshot()));
     EXPECT_EQ (keysOf (json).joinIntoString (","),
                "identity,schemaVersion,sourceMedia,songPath,sourceSampleRate,transport,stems,analysis,presentation,"
-               "charRangeUnit,hasUnsavedUserEdits,globalLyricOffsetSamples,lines,analysisCandidates,chordAnalyserId,"
+               "practice,charRangeUnit,hasUnsavedUserEdits,globalLyricOffsetSamples,lines,analysisCandidates,chordAnalyserId,"
                "chords");
     EXPECT_EQ (keysOf (json["identity"]).joinIntoString (","),
                "sessionUuid,schemaVersion,createdIso8601,modifiedIso8601,appVersion,lastSavedSessionPath,savedAtEpochMs");
@@ -110,6 +110,11 @@ TEST (SessionJsonWrite, KeysStandInTheirOrder)
     EXPECT_EQ (keysOf (json["presentation"]).joinIntoString (","),
                "selectedView,lyricFontSize,followMode,timelineZoom,autoLyricsEnabled,accentHue,brightness,"
                "presentationMode,lyricWindowBounds");
+    EXPECT_EQ (keysOf (json["practice"]).joinIntoString (","), "namedLoops,loopTrainer,countIn");
+    EXPECT_EQ (keysOf (json["practice"]["namedLoops"][0]).joinIntoString (","), "name,startSample,endSample");
+    EXPECT_EQ (keysOf (json["practice"]["loopTrainer"]).joinIntoString (","),
+               "enabled,startSpeed,step,passesPerStep,targetSpeed");
+    EXPECT_EQ (keysOf (json["practice"]["countIn"]).joinIntoString (","), "enabled,bpm,clicks");
     EXPECT_EQ (keysOf (json["lines"][0]).joinIntoString (","),
                "id,text,originalText,language,sectionLabel,startSample,endSample,timingLevel,provenance,revision,"
                "reviewState,textEdited,timingEdited,isInstrumental,words");

@@ -1,6 +1,7 @@
 #include "ui/editor/PluginEditor.h"
 
 #include "ui/editor/EditorShortcuts.h"
+#include "ui/editor/LoopsCallOut.h"
 
 #include "ui/theme/ButtonColours.h"
 #include "ui/theme/ThemeAssets.h"
@@ -62,6 +63,8 @@ TunewrightAudioProcessorEditor::TunewrightAudioProcessorEditor (TunewrightAudioP
     practiceModeButton.setTooltip ("Practice Player");
     applyShortcutTooltips (processor.getKeyboardPreset());
     settingsModeButton.setTooltip ("Settings & Audio Info");
+    loopsButton.setTooltip ("Loops: saved loops, the loop trainer and the count-in");
+    addAndMakeVisible (loopsButton);
     clearButton.setEnabled (processor.hasLoadedSessionContent());
 
     for (auto* c : std::initializer_list<juce::Component*> { &titleLabel, &songLabel, &clearButton, &importStemsButton,
@@ -128,6 +131,13 @@ void TunewrightAudioProcessorEditor::connectChildCallbacks()
                                           });
     lyricsModeButton.onClick = guarded ([] (TunewrightAudioProcessorEditor& e) { e.openOrFocusLyricWindow (false); });
     settingsModeButton.onClick = guarded ([] (TunewrightAudioProcessorEditor& e) { e.showCompactMenu(); });
+    loopsButton.onClick = guarded ([] (TunewrightAudioProcessorEditor& e) {
+        showLoopsCallOut (e.loopsButton, e, e.processor,
+                          [safe = SafeEditor (&e)] (const juce::String& problem) {
+                              if (safe != nullptr)
+                                  safe->showStatusBanner (problem, true);
+                          });
+    });
 
     auto& engine = processor.getEngine();
     rightPanels.onSpeedChanged = [&engine] (double speed) { engine.setSpeed (speed); };
@@ -401,6 +411,7 @@ void TunewrightAudioProcessorEditor::applyTheme()
     practiceModeButton.setToggleState (true, juce::dontSendNotification);
     colourTextButton (lyricsModeButton, accent);
     colourTextButton (settingsModeButton, accent);
+    colourTextButton (loopsButton, accent);
 
     visualiser.setTheme (palette);
     rightPanels.setTheme (palette);
@@ -471,6 +482,7 @@ void TunewrightAudioProcessorEditor::resized()
         b->setBounds (stripX, buttonY, stripButtonWidth, std::min (30, atLeastZero (upperTop + upperHeight - buttonY)));
         buttonY += 44;
     }
+    loopsButton.setBounds (stripX, buttonY, stripButtonWidth, std::min (30, atLeastZero (upperTop + upperHeight - buttonY)));
 
     const int stripRight = left + std::min (cw, 46);
     const int spaceRightOfStrip = atLeastZero (contentRight - stripRight);

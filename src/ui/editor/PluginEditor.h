@@ -145,6 +145,7 @@ public:
     juce::TextButton& getPracticeModeButton() noexcept { return practiceModeButton; }
     juce::TextButton& getLyricsModeButton() noexcept { return lyricsModeButton; }
     juce::TextButton& getSettingsModeButton() noexcept { return settingsModeButton; }
+    juce::TextButton& getLoopsButton() noexcept { return loopsButton; }
     TransportBar& getTransportBar() noexcept { return transportBar; }
     TimelineView& getTimeline() noexcept { return timeline; }
     CircularVisualiser& getVisualiser() noexcept { return visualiser; }
@@ -205,6 +206,7 @@ private:
     juce::TextButton practiceModeButton { "P" };
     juce::TextButton lyricsModeButton { "L" };
     juce::TextButton settingsModeButton { "S" };
+    juce::TextButton loopsButton { "A-B" }; // named loops, loop trainer, count-in (LoopsCallOut)
 
     CircularVisualiser visualiser;
     RightPanels rightPanels;
