@@ -3,6 +3,7 @@
 // that the setters never call back, the list past six loops, a tooltip on
 // every control; and, with TUNEWRIGHT_SCREENSHOT_DIR set, a picture of it.
 #include "ui/editor/LoopsPanel.h"
+#include "ScreenshotFolder.h"
 #include "ThemeTestSupport.h"
 #include "ui/theme/NeonLookAndFeel.h"
 
@@ -147,10 +148,9 @@ TEST_F (LoopsCard, EveryControlHasATooltip)
 
 TEST_F (LoopsCard, Screenshot)
 {
-    const auto path = juce::SystemStats::getEnvironmentVariable ("TUNEWRIGHT_SCREENSHOT_DIR", {});
-    if (path.isEmpty())
+    const auto folder = test::screenshotFolder();
+    if (folder == juce::File())
         GTEST_SKIP() << "TUNEWRIGHT_SCREENSHOT_DIR is not set";
-    const juce::File folder (path);
     ASSERT_TRUE (folder.createDirectory());
     NeonButtonLookAndFeel neon;
     panel.setLookAndFeel (&neon);

@@ -4,6 +4,7 @@
 // into the folder the environment variable TUNEWRIGHT_SCREENSHOT_DIR names;
 // skipped otherwise.
 #include "LyricWindowTestSupport.h"
+#include "ScreenshotFolder.h"
 
 #include "ui/theme/NeonLookAndFeel.h"
 #include "ui/editor/RightPanels.h"
@@ -12,12 +13,6 @@ namespace cvt::tunewright
 {
 namespace
 {
-juce::File screenshotFolder()
-{
-    const auto path = juce::SystemStats::getEnvironmentVariable ("TUNEWRIGHT_SCREENSHOT_DIR", {});
-    return path.isEmpty() ? juce::File() : juce::File (path);
-}
-
 void writePng (juce::Component& component, const juce::File& file)
 {
     const auto image = test::paintedComponent (component, juce::Colour (0xff05060b));
@@ -34,7 +29,7 @@ class LyricScreenshots : public test::LyricViewFixture
 
 TEST_F (LyricScreenshots, LyricsViewAndSidePanels)
 {
-    const auto folder = screenshotFolder();
+    const auto folder = test::screenshotFolder();
     if (folder == juce::File())
         GTEST_SKIP() << "TUNEWRIGHT_SCREENSHOT_DIR is not set";
     ASSERT_TRUE (folder.createDirectory());

@@ -4,6 +4,7 @@
 // zoom and view buttons, the source label and the stems view's rows and clicks,
 // and its mix controls: gain and offset gestures, meters and the clip indicator.
 #include "ui/timeline/TimelineView.h"
+#include "ScreenshotFolder.h"
 #include "ThemeTestSupport.h"
 
 #include "app/MixControl.h"
@@ -931,10 +932,9 @@ TEST_F (TimelineMix, EveryMixControlSaysWhatItDoes)
 // eye; written into the folder TUNEWRIGHT_SCREENSHOT_DIR names, skipped otherwise.
 TEST_F (TimelineMix, Screenshot)
 {
-    const auto path = juce::SystemStats::getEnvironmentVariable ("TUNEWRIGHT_SCREENSHOT_DIR", {});
-    if (path.isEmpty())
+    const auto folder = test::screenshotFolder();
+    if (folder == juce::File())
         GTEST_SKIP() << "TUNEWRIGHT_SCREENSHOT_DIR is not set";
-    const juce::File folder (path);
     ASSERT_TRUE (folder.createDirectory());
 
     NeonButtonLookAndFeel neon;
