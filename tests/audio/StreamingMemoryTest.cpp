@@ -78,9 +78,11 @@ TEST (StreamingMemory, SixteenStreamedTenMinuteStemsHoldOnlyPagesAroundThePlayhe
     std::cout << "peak resident memory: song " << songAlone / 1024 << " MiB, song and 16 stems " << withStems / 1024
               << " MiB, " << (withStems - songAlone) / 16 / 1024.0 << " MiB a stem\n";
 
-    EXPECT_LE ((withStems - songAlone) / 16, 8 * 1024) << "KiB a stem";
+    // A sanitizer's shadow memory grows with every page a stem holds, so the
+    // budgets are for the program as shipped.
     if (! test::builtWithSanitizer)
     {
+        EXPECT_LE ((withStems - songAlone) / 16, 8 * 1024) << "KiB a stem";
         EXPECT_LE (withStems, 250 * 1024);
     }
 }
