@@ -123,14 +123,20 @@ void keepPlaying (PracticeEngine& engine)
     }
 }
 
+// Playing and past the stretcher's start-up, before anything is measured.
+void startPlaying (PracticeEngine& engine, Device& device)
+{
+    keepPlaying (engine);
+    for (int k = 0; k < 20; ++k)
+        engine.processBlock (device.channels, 2, blockSize, false);
+}
+
 void BM_Engine (benchmark::State& state, Window window, bool withStems, bool fromFiles)
 {
     const double speed = (double) state.range (0) / 100.0;
     auto engine = makeEngine (window, speed, withStems, fromFiles);
     Device device;
-    keepPlaying (*engine);
-    for (int k = 0; k < 20; ++k)
-        engine->processBlock (device.channels, 2, blockSize, false);
+    startPlaying (*engine, device);
 
     for (auto _ : state)
     {
@@ -215,11 +221,7 @@ void BM_SideBySide (benchmark::State& state)
     };
 
     for (auto* engine : engines)
-    {
-        keepPlaying (*engine);
-        for (int k = 0; k < 20; ++k)
-            engine->processBlock (device.channels, 2, blockSize, false);
-    }
+        startPlaying (*engine, device);
     int seconds = 0;
     for (auto _ : state)
     {
@@ -289,11 +291,7 @@ void BM_Bypass (benchmark::State& state)
     Device device;
     double totals[2] {};
     for (auto* engine : engines)
-    {
-        keepPlaying (*engine);
-        for (int k = 0; k < 20; ++k)
-            engine->processBlock (device.channels, 2, blockSize, false);
-    }
+        startPlaying (*engine, device);
     int seconds = 0;
     for (auto _ : state)
     {

@@ -344,12 +344,10 @@ bool TunewrightAudioProcessor::saveSessionFile (const juce::File& file, float ac
 
 bool TunewrightAudioProcessor::saveToLastSessionFile (float accentHue, float brightness, juce::String& error)
 {
-    if (sessionFiles.getCurrentFile() == juce::File())
-    {
-        error = "No destination session file set.";
-        return false;
-    }
-    return saveSessionFile (sessionFiles.getCurrentFile(), accentHue, brightness, error);
+    // Without a file the collaborator says so; the appearance then stays as it was.
+    const auto file = sessionFiles.getCurrentFile();
+    return file == juce::File() ? sessionFiles.saveToCurrentFile (error)
+                                : saveSessionFile (file, accentHue, brightness, error);
 }
 
 juce::Array<juce::File> TunewrightAudioProcessor::audioFilesNamedBy (const juce::File& sessionFile)
