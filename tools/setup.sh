@@ -36,10 +36,11 @@ apt_packages=(
   libgl-dev libgtk-3-dev libjpeg-dev libpng-dev libvorbis-dev libogg-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev zlib1g-dev
   # libraries of the program
-  librubberband-dev libpoppler-cpp-dev libssl-dev libmpg123-dev
+  librubberband-dev libpoppler-cpp-dev libssl-dev libmpg123-dev libaubio-dev
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libuchardet-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # tools the tests and the GUI checks use
-  sox libsox-fmt-all flac vorbis-tools lame espeak-ng
+  sox libsox-fmt-all flac vorbis-tools lame espeak-ng ffmpeg
   xvfb xauth imagemagick xdotool x11-utils
   python3-onnx python3-numpy
 )
