@@ -4,6 +4,7 @@
 
 #include "analysis/AnalysisManagerWorker.h"
 #include "analysis/ModelManager.h"
+#include "analysis/TempoEstimation.h"
 
 #include <cmath>
 
@@ -190,11 +191,15 @@ void runChordAnalysis (const Context& context, const std::shared_ptr<ChromaChord
     if (! result.success)
         return end (AnalysisState::Failed, "Failed", orDefault (result.error, "The chord analysis failed."));
 
+    context.publish (record (AnalysisState::Processing, shownFraction (1.0f), "Finding the tempo", {}, token, 0));
+    const auto tempo = estimateTempo (*audio, context.cancelFlag());
+    if (context.isCancelled())
+        return end (AnalysisState::Cancelled, "Cancelled", {});
+
     std::function<void()> delivery;
     if (*onChords != nullptr)
-        delivery = [token, onChords, segments = std::move (result.segments)]() mutable
-        {
-            (*onChords) (token, std::move (segments));
+        delivery = [token, onChords, segments = std::move (result.segments), bpm = tempo ? tempo->bpm : 0.0]() mutable {
+            (*onChords) (token, std::move (segments), bpm);
         };
     context.finish (record (AnalysisState::Ready, 1.0f, "Ready", {}, token, 0), std::move (delivery));
 }

@@ -58,7 +58,8 @@ public:
     // All callbacks run on the message thread, only for the current job; they
     // are released on whichever thread lets go of them last, so what they
     // capture must be safe to destroy on a worker thread.
-    using ChordCallback = std::function<void (uint64_t token, std::vector<ChordSegment> segments)>;
+    // The chord job also finds the song's tempo: tempoBpm is 0 when the song has no steady beat.
+    using ChordCallback = std::function<void (uint64_t token, std::vector<ChordSegment> segments, double tempoBpm)>;
     using TranscriptionCallback = std::function<void (uint64_t token, TranscriptionDelivery delivery,
                                                       std::vector<LyricLine> lines)>;
     using AlignmentCallback = std::function<void (uint64_t token, uint64_t secondaryToken,
@@ -79,7 +80,8 @@ public:
     // Jobs. Every operation here is called on the message thread. A start or
     // cancel may block it for up to jobChangeWaitMs while the old job stops.
 
-    // Chord recognition on the chord worker. Ready: onChords (token, segments).
+    // Chord recognition and the song's tempo on the chord worker. Ready:
+    // onChords (token, segments, tempoBpm).
     void startChordAnalysis (AudioFileDataPtr audio, uint64_t token, ChordCallback onChords);
 
     // Lyric transcription. Each batch of lines the transcriber reports while

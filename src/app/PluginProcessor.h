@@ -184,6 +184,7 @@ public:
 
     void startChordAnalysis();
     void applyChordAnalysis (const juce::String& cacheKey, const std::vector<ChordSegment>& segments);
+    void applySongTempo (double bpm);
     // True when a transcription started or a cached one was applied.
     bool startAutoLyricsIfReady();
     // True when an alignment started.
@@ -381,6 +382,8 @@ public:
 
     void setCountIn (const CountInSettings& settings);
     const CountInSettings& getCountIn() const noexcept { return countIn; }
+    // The loaded song's tempo found with its chords; 0 until then, or when it has no steady beat.
+    double getSongTempo() const noexcept { return songTempoBpm; }
 
     //==========================================================================
     PracticeEngine& getEngine() noexcept { return engine; }
@@ -470,6 +473,7 @@ private:
     LoopTrainerController loopTrainer;
     juce::TimedCallback loopTrainerTicks { [this] { tickLoopTrainer(); } };
     CountInSettings countIn;
+    double songTempoBpm = 0.0;
 
     // What startup recovery weighs (setStateInformation sets the host flags).
     bool startupRecoveryOffered = false;

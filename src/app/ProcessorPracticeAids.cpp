@@ -119,7 +119,7 @@ void TunewrightAudioProcessor::setCountIn (const CountInSettings& settings)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const auto held = inRange (settings);
-    if (held.enabled == countIn.enabled && held.bpm == countIn.bpm && held.clicks == countIn.clicks)
+    if (held == countIn)
         return;
     countIn = held;
     engine.setCountIn (countIn);

@@ -21,6 +21,12 @@ CountInSettings inRange (const CountInSettings& settings) noexcept
     return held;
 }
 
+double countInTempo (const CountInSettings& settings, double songTempoBpm, double speed) noexcept
+{
+    const double bpm = settings.atSongTempo && songTempoBpm > 0.0 && speed > 0.0 ? songTempoBpm * speed : settings.bpm;
+    return inRange ({ settings.enabled, bpm, settings.clicks, settings.atSongTempo }).bpm;
+}
+
 int64_t countInBeatFrame (int beat, double bpm, double outputRate) noexcept
 {
     return (int64_t) std::llround ((double) beat * 60.0 / bpm * outputRate);

@@ -381,12 +381,18 @@ void PracticeEngine::setCountIn (const CountInSettings& settings)
     const auto held = inRange (settings);
     countInBpm.store (held.bpm);
     countInClicks.store (held.clicks);
+    countInAtSongTempo.store (held.atSongTempo);
     countInEnabled.store (held.enabled);
 }
 
 CountInSettings PracticeEngine::getCountIn() const noexcept
 {
-    return { countInEnabled.load(), countInBpm.load(), countInClicks.load() };
+    return { countInEnabled.load(), countInBpm.load(), countInClicks.load(), countInAtSongTempo.load() };
+}
+
+void PracticeEngine::setSongTempo (double bpm) noexcept
+{
+    songTempoBpm.store (std::isfinite (bpm) && bpm > 0.0 ? bpm : 0.0);
 }
 
 //==== Media and mix ============================================================

@@ -127,6 +127,8 @@ public:
     // the beat after the last click. Out-of-range settings are held (inRange).
     void setCountIn (const CountInSettings& settings);
     CountInSettings getCountIn() const noexcept;
+    // The song's tempo in BPM, 0 when unknown (see CountInSettings::atSongTempo).
+    void setSongTempo (double bpm) noexcept;
 
     //==== Media and mix (message thread); slots outside 0 ... 15 are ignored =====
     void setSong (AudioFileDataPtr record, StemPolicy policy);
@@ -237,6 +239,8 @@ private:
     // output frames from its start (-1: none).
     std::atomic<bool> countInEnabled { false };
     std::atomic<double> countInBpm { CountInSettings {}.bpm };
+    std::atomic<bool> countInAtSongTempo { CountInSettings {}.atSongTempo };
+    std::atomic<double> songTempoBpm { 0.0 };
     std::atomic<int32_t> countInClicks { CountInSettings {}.clicks };
     int64_t countInFrame = -1;
     int64_t countInTotal = 0;

@@ -255,8 +255,13 @@ void PracticeEngine::startCountInIfDue() noexcept
     if (! countInEnabled.load (std::memory_order_relaxed) || ! loopEnabled.load (std::memory_order_relaxed)
         || loopStart != loopStartSample.load (std::memory_order_relaxed))
         return;
-    countInPlayingBpm = countInBpm.load (std::memory_order_relaxed);
-    countInPlayingClicks = countInClicks.load (std::memory_order_relaxed);
+    CountInSettings settings;
+    settings.bpm = countInBpm.load (std::memory_order_relaxed);
+    settings.clicks = countInClicks.load (std::memory_order_relaxed);
+    settings.atSongTempo = countInAtSongTempo.load (std::memory_order_relaxed);
+    countInPlayingBpm = countInTempo (settings, songTempoBpm.load (std::memory_order_relaxed),
+                                      targetSpeed.load (std::memory_order_relaxed));
+    countInPlayingClicks = settings.clicks;
     countInTotal = countInBeatFrame (countInPlayingClicks, countInPlayingBpm, sampleRate);
     countInFrame = 0;
     countInBeat = 0;

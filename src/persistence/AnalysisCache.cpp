@@ -205,12 +205,13 @@ bool AnalysisCache::storeEntryUnlocked (const juce::String& key, const char* suf
     return false;
 }
 
-bool AnalysisCache::storeChordAnalysis (const juce::String& key, const std::vector<ChordSegment>& chords)
+bool AnalysisCache::storeChordAnalysis (const juce::String& key, const std::vector<ChordSegment>& chords,
+                                        std::optional<double> tempoBpm)
 {
     if (key.isEmpty())
         return false;
     const std::scoped_lock hold (lock);
-    return storeEntryUnlocked (key, chordSuffix, persistence::chordEntryToJson (key, chords));
+    return storeEntryUnlocked (key, chordSuffix, persistence::chordEntryToJson (key, chords, tempoBpm));
 }
 
 bool AnalysisCache::storeLyricsAnalysis (const juce::String& key, const std::vector<LyricLine>& lines)
@@ -222,10 +223,10 @@ bool AnalysisCache::storeLyricsAnalysis (const juce::String& key, const std::vec
 }
 
 bool AnalysisCache::storeChordAnalysisIfEpoch (const juce::String& key, const std::vector<ChordSegment>& chords,
-                                               uint64_t epoch)
+                                               uint64_t epoch, std::optional<double> tempoBpm)
 {
     const std::scoped_lock hold (lock);
-    return epoch == clearEpoch && storeChordAnalysis (key, chords);
+    return epoch == clearEpoch && storeChordAnalysis (key, chords, tempoBpm);
 }
 
 bool AnalysisCache::storeLyricsAnalysisIfEpoch (const juce::String& key, const std::vector<LyricLine>& lines,
@@ -235,7 +236,8 @@ bool AnalysisCache::storeLyricsAnalysisIfEpoch (const juce::String& key, const s
     return epoch == clearEpoch && storeLyricsAnalysis (key, lines);
 }
 
-bool AnalysisCache::loadChordAnalysis (const juce::String& key, std::vector<ChordSegment>& chords)
+bool AnalysisCache::loadChordAnalysis (const juce::String& key, std::vector<ChordSegment>& chords,
+                                       std::optional<double>* tempoBpm)
 {
     chords.clear();
     if (key.isEmpty())
@@ -245,7 +247,7 @@ bool AnalysisCache::loadChordAnalysis (const juce::String& key, std::vector<Chor
     const auto file = entryFile (key, chordSuffix);
     if (persistence::readPersistedText (file, persistence::maxCacheEntryBytes, text).status != platform::RegularFileStatus::ok)
         return false;
-    if (persistence::chordEntryFromJson (text, key, chords))
+    if (persistence::chordEntryFromJson (text, key, chords, tempoBpm))
         return true;
     chords.clear();
     return false;

@@ -12,6 +12,7 @@
 #include "document/LyricLine.h"
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace cvt::tunewright
@@ -53,17 +54,21 @@ public:
     // file directly in the folder; other files and folders are left alone.
     void clearAll();
 
-    bool storeChordAnalysis (const juce::String& key, const std::vector<ChordSegment>& chords);
+    // A chord entry may carry the song's tempo (see AnalysisCacheEntries.h).
+    bool storeChordAnalysis (const juce::String& key, const std::vector<ChordSegment>& chords,
+                             std::optional<double> tempoBpm = std::nullopt);
     bool storeLyricsAnalysis (const juce::String& key, const std::vector<LyricLine>& lines);
 
     // As the plain stores, but only while no clearAll happened since epoch was
     // read; the check and the write are one step under the lock.
-    bool storeChordAnalysisIfEpoch (const juce::String& key, const std::vector<ChordSegment>& chords, uint64_t epoch);
+    bool storeChordAnalysisIfEpoch (const juce::String& key, const std::vector<ChordSegment>& chords, uint64_t epoch,
+                                    std::optional<double> tempoBpm = std::nullopt);
     bool storeLyricsAnalysisIfEpoch (const juce::String& key, const std::vector<LyricLine>& lines, uint64_t epoch);
 
     // The output list is emptied first. False for a missing, foreign or damaged
     // entry, or one written for another key that sanitises to the same name.
-    bool loadChordAnalysis (const juce::String& key, std::vector<ChordSegment>& chords);
+    bool loadChordAnalysis (const juce::String& key, std::vector<ChordSegment>& chords,
+                            std::optional<double>* tempoBpm = nullptr);
     bool loadLyricsAnalysis (const juce::String& key, std::vector<LyricLine>& lines);
 
 private:

@@ -6,6 +6,8 @@
 #include "persistence/JsonValues.h"
 #include "persistence/JsonWriter.h"
 
+#include <algorithm>
+
 namespace cvt::tunewright::persistence
 {
 
@@ -114,7 +116,8 @@ const juce::Array<juce::var>* entryList (const juce::var& parsed, const juce::St
 }
 } // namespace
 
-juce::String chordEntryToJson (const juce::String& key, const std::vector<ChordSegment>& chords)
+juce::String chordEntryToJson (const juce::String& key, const std::vector<ChordSegment>& chords,
+                               std::optional<double> tempoBpm)
 {
     juce::Array<juce::var> list;
     list.ensureStorageAllocated (static_cast<int> (chords.size()));
@@ -128,11 +131,12 @@ juce::String chordEntryToJson (const juce::String& key, const std::vector<ChordS
         setIfPresent (object, keys::confidence, chord.confidence);
         list.add (object.build());
     }
-    return formatJson (JsonObjectBuilder()
-                           .set (keys::schemaVersion, chordSchemaVersion)
-                           .set (keys::cacheKey, key)
-                           .set (keys::chords, juce::var (std::move (list)))
-                           .build());
+    JsonObjectBuilder entry;
+    entry.set (keys::schemaVersion, chordSchemaVersion)
+        .set (keys::cacheKey, key)
+        .set (keys::chords, juce::var (std::move (list)));
+    setIfPresent (entry, keys::tempoBpm, tempoBpm);
+    return formatJson (entry.build());
 }
 
 juce::String lyricsEntryToJson (const juce::String& key, const std::vector<LyricLine>& lines)
@@ -149,7 +153,8 @@ juce::String lyricsEntryToJson (const juce::String& key, const std::vector<Lyric
                            .build());
 }
 
-bool chordEntryFromJson (const juce::String& text, const juce::String& key, std::vector<ChordSegment>& chords)
+bool chordEntryFromJson (const juce::String& text, const juce::String& key, std::vector<ChordSegment>& chords,
+                         std::optional<double>* tempoBpm)
 {
     juce::var parsed;
     juce::String reason;
@@ -174,6 +179,12 @@ bool chordEntryFromJson (const juce::String& text, const juce::String& key, std:
             chord.reviewState = ReviewState::Unreviewed;
             chords.push_back (std::move (chord));
         }
+    if (tempoBpm != nullptr)
+    {
+        const auto* root = asObject (parsed);
+        *tempoBpm = hasValue (root, keys::tempoBpm) ? std::optional<double> (std::max (0.0, doubleOf (root->getProperty (keys::tempoBpm))))
+                                                    : std::nullopt;
+    }
     return true;
 }
 

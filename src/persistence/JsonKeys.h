@@ -57,6 +57,8 @@ TW_JSON_KEY (step);
 TW_JSON_KEY (passesPerStep);
 TW_JSON_KEY (targetSpeed);
 TW_JSON_KEY (countIn);
+TW_JSON_KEY (tempoBpm);
+TW_JSON_KEY (atSongTempo);
 TW_JSON_KEY (bpm);
 TW_JSON_KEY (clicks);
 

@@ -179,6 +179,8 @@ void readPractice (const juce::DynamicObject& practice, SessionSnapshotData& s)
             settings.bpm = bpm;
         if (hasValue (countIn, keys::clicks))
             settings.clicks = int32Of (countIn->getProperty (keys::clicks));
+        // A count-in saved before it could follow the song kept to its chosen tempo.
+        settings.atSongTempo = hasValue (countIn, keys::atSongTempo) && boolOf (countIn->getProperty (keys::atSongTempo));
         aids.countIn = inRange (settings);
     }
 }

@@ -141,6 +141,7 @@ juce::var practiceJson (const PracticeAidsData& practice)
                                  .set (keys::enabled, countIn.enabled)
                                  .set (keys::bpm, countIn.bpm)
                                  .set (keys::clicks, (int32_t) countIn.clicks)
+                                 .set (keys::atSongTempo, countIn.atSongTempo)
                                  .build())
         .build();
 }

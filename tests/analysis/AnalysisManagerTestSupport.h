@@ -407,8 +407,7 @@ struct Deliveries
 
     AnalysisManager::ChordCallback chord()
     {
-        return [this] (uint64_t token, std::vector<ChordSegment> segments)
-        {
+        return [this] (uint64_t token, std::vector<ChordSegment> segments, double) {
             noteThread();
             std::vector<juce::String> labels;
             for (const auto& segment : segments)

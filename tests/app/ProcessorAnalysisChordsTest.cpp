@@ -1,5 +1,6 @@
 // Chord recognition as the processor runs it: every song load starts it, the
-// result reaches the document and the analysis cache, the same recording is
+// result (and the song's tempo found with it) reaches the document, the
+// count-in and the analysis cache, the same recording is
 // served from the cache the next time, and a result that belongs to a song
 // that was replaced, or that was computed before the cache was cleared, goes
 // where it belongs (nowhere, or only to the document).
@@ -15,13 +16,13 @@ using namespace test;
 class ProcessorChords : public AnalysisFixture
 {
 protected:
-    std::vector<ChordSegment> cachedChords()
+    std::vector<ChordSegment> cachedChords (std::optional<double>* tempo = nullptr)
     {
         const auto record = processor->getEngine().getSong();
         EXPECT_NE (record, nullptr);
         std::vector<ChordSegment> cached;
         if (record != nullptr)
-            processor->getAnalysisCache().loadChordAnalysis (record->contentHash + ":chroma-viterbi-v1", cached);
+            processor->getAnalysisCache().loadChordAnalysis (record->contentHash + ":chroma-viterbi-v1", cached, tempo);
         return cached;
     }
 };
@@ -31,7 +32,7 @@ protected:
 TEST_F (ProcessorChords, SongWithSideCarLyricsGetsItsLyricsAndRecognisedChordsWhichAreCached)
 {
     makeProcessor (false);
-    const auto file = renderProgression (dir, { "progression", { "C", "G", "Am", "F" }, 120.0, 4, 44100.0, 2 });
+    const auto file = renderProgression (dir, { "progression", { "C", "G", "Am", "F", "C", "G", "Am", "F" }, 120.0, 4, 44100.0, 2, "sawtooth", true });
     file.withFileExtension (".lrc").replaceWithText ("[00:00.50]Hello there\n[00:04.00]Second line\n");
 
     load (file);
@@ -53,8 +54,16 @@ TEST_F (ProcessorChords, SongWithSideCarLyricsGetsItsLyricsAndRecognisedChordsWh
     for (const auto& chord : document().getState().chords)
         EXPECT_EQ (chord.provenance, Provenance::Auto);
 
-    // ... and went to the cache under the recording's hash and the analyser.
-    EXPECT_EQ (chordLabelsOf (cachedChords()), chordLabelsOf (document().getState().chords));
+    // The same job found the song's tempo, which the count-in follows as the song plays.
+    EXPECT_NEAR (processor->getSongTempo(), 120.0, 2.4);
+    processor->setCountIn ({ true, 80.0, 4, true });
+    EXPECT_EQ (countInTempo (processor->getEngine().getCountIn(), processor->getSongTempo(), 0.5),
+               processor->getSongTempo() * 0.5);
+
+    // ... and both went to the cache under the recording's hash and the analyser.
+    std::optional<double> cachedTempo;
+    EXPECT_EQ (chordLabelsOf (cachedChords (&cachedTempo)), chordLabelsOf (document().getState().chords));
+    EXPECT_EQ (cachedTempo, std::optional<double> (processor->getSongTempo()));
 
     // The lyric-analysis record describes lyrics only: chords leave it alone.
     EXPECT_EQ (status(), "complete");
@@ -89,6 +98,26 @@ TEST_F (ProcessorChords, TheSameRecordingIsServedFromTheCacheWithoutAnalysis)
 
     // A cached result is an analysis result, not an edit of the user's.
     EXPECT_FALSE (processor->hasUnsavedUserEditsFlag());
+
+    // An entry from before tempos were found is analysed again, once, for its tempo.
+    const auto key = processor->getEngine().getSong()->contentHash + ":chroma-viterbi-v1";
+    ASSERT_TRUE (processor->getAnalysisCache().storeChordAnalysis (key, document().getState().chords));
+    chords->steps.push_back (chordsAtOnce ({ "D", "A" }));
+    load (second);
+    load (first);
+    ASSERT_TRUE (pumpUntil ([this] {
+        const auto progress = processor->getAnalysisManager().getChordProgress();
+        return progress.token == processor->getSongGeneration() && progress.state == AnalysisState::Ready;
+    }));
+    drainMessages();
+    EXPECT_EQ (chords->calls.load(), 3);
+    std::optional<double> tempo;
+    cachedChords (&tempo);
+    EXPECT_TRUE (tempo.has_value()) << "the entry now holds the tempo (0: no steady beat in this song)";
+    load (second);
+    load (first);
+    drainMessages();
+    EXPECT_EQ (chords->calls.load(), 3);
 }
 
 TEST_F (ProcessorChords, ChordsOfAReplacedSongNeverReachTheDocumentOrTheCache)

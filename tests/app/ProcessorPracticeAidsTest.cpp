@@ -103,7 +103,7 @@ TEST_F (ProcessorPracticeAids, LoopsTrainerAndCountInTravelWithTheSessionAndOlde
     ASSERT_TRUE (processor->renameNamedLoop (1, "solo"));
     processor->setLoopTrainerPlan ({ 0.6, 0.1, 2, 1.0 });
     ASSERT_EQ (processor->setLoopTrainerEnabled (true), "");
-    processor->setCountIn ({ true, 92.0, 3 });
+    processor->setCountIn ({ true, 92.0, 3, false });
     EXPECT_TRUE (processor->hasUnsavedUserEditsFlag());
 
     const auto file = dir.file ("practice.twsession");
@@ -124,6 +124,7 @@ TEST_F (ProcessorPracticeAids, LoopsTrainerAndCountInTravelWithTheSessionAndOlde
     EXPECT_TRUE (countIn.enabled);
     EXPECT_EQ (countIn.bpm, 92.0);
     EXPECT_EQ (countIn.clicks, 3);
+    EXPECT_FALSE (countIn.atSongTempo);
     EXPECT_FALSE (processor->hasUnsavedUserEditsFlag()) << "opening is no edit";
 
     // The same file as the previous version wrote it, without the practice

@@ -70,28 +70,36 @@ TEST (CountIn, ClicksFallOnTheBeatAndTheLoopStartsFromAOnTheNextOne)
 {
     struct Case
     {
-        double bpm;
+        double chosenBpm;
         int clicks;
         double deviceRate;
         int blockSize;
         double speed;
+        double songTempo = 0.0; // 0: not known
+        bool atSongTempo = true;
+        double bpm = chosenBpm; // what clicks
     };
     const Case cases[] = {
         { 120.0, 4, 44100.0, 512, 1.0 },
         { 97.0, 3, 44100.0, 441, 1.0 },
         { 60.0, 1, 48000.0, 256, 1.0 },
         { 200.0, 7, 48000.0, 480, 0.5 }, // clicks at the output rate, not stretched
+        // The song's own tempo, as it plays: slowed to 75 % a 128 BPM song counts in at 96.
+        { 120.0, 4, 44100.0, 512, 0.75, 128.0, true, 96.0 },
+        { 120.0, 2, 48000.0, 480, 1.5, 100.0, true, 150.0 },
+        { 80.0, 3, 44100.0, 512, 0.75, 128.0, false, 80.0 }, // the chosen tempo asked for
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.bpm) + " bpm, " + juce::String (c.clicks) + " clicks at " + juce::String (c.deviceRate) + " Hz, speed " + juce::String (c.speed));
+        SCOPED_TRACE (juce::String (c.bpm) + " bpm, " + juce::String (c.clicks) + " clicks at " + juce::String (c.deviceRate) + " Hz, speed " + juce::String (c.speed) + ", song tempo " + juce::String (c.songTempo));
         test::PassThroughEngine fixture (test::makeSong (4 * loopA, songRate, test::indexRamp()), c.deviceRate, c.blockSize);
         auto& engine = *fixture.engine;
         ASSERT_TRUE (engine.setLoopA (loopA));
         ASSERT_TRUE (engine.setLoopB (loopB));
         ASSERT_TRUE (engine.setLoopEnabled (true));
         engine.setSpeed (c.speed);
-        engine.setCountIn ({ true, c.bpm, c.clicks });
+        engine.setCountIn ({ true, c.chosenBpm, c.clicks, c.atSongTempo });
+        engine.setSongTempo (c.songTempo);
 
         const auto beat = [&] (int k) { return countInBeatFrame (k, c.bpm, c.deviceRate); };
         Device device (engine, beat (c.clicks) + (int64_t) c.deviceRate, c.blockSize);
@@ -209,6 +217,7 @@ TEST (CountIn, SettingsAreHeldToWhatCanPlay)
         EXPECT_EQ (held.enabled, c.held.enabled);
         EXPECT_EQ (held.bpm, c.held.bpm);
         EXPECT_EQ (held.clicks, c.held.clicks);
+        EXPECT_EQ (held.atSongTempo, c.asked.atSongTempo);
     }
 }
 

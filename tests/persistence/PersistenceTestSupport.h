@@ -135,7 +135,7 @@ inline SessionSnapshotData makeFullSnapshot (int lines = 4, int chords = 3)
     s.practice.namedLoops = { { "verse riff", 44100, 132300 }, { juce::String::fromUTF8 ("solo – Ünïcode"), 5'000'000'000LL, 5'000'100'000LL } };
     s.practice.trainerPlan = { 0.55, 0.07, 3, 1.25 };
     s.practice.trainerEnabled = true;
-    s.practice.countIn = { true, 96.5, 7 };
+    s.practice.countIn = { true, 96.5, 7, false };
 
     auto& d = s.document;
     d.sourceSampleRate = 48000.0;
@@ -313,6 +313,7 @@ inline void expectSameSnapshot (const SessionSnapshotData& a, const SessionSnaps
     EXPECT_EQ (a.practice.countIn.enabled, b.practice.countIn.enabled);
     EXPECT_EQ (a.practice.countIn.bpm, b.practice.countIn.bpm);
     EXPECT_EQ (a.practice.countIn.clicks, b.practice.countIn.clicks);
+    EXPECT_EQ (a.practice.countIn.atSongTempo, b.practice.countIn.atSongTempo);
     expectSameDocument (a.document, b.document);
 }
 

@@ -133,6 +133,7 @@ TEST (SessionJsonRead, TolerantRules)
               EXPECT_FALSE (s.practice.countIn.enabled);
               EXPECT_EQ (s.practice.countIn.bpm, 120.0) << "a tempo that is no number is the default";
               EXPECT_EQ (s.practice.countIn.clicks, 3);
+              EXPECT_FALSE (s.practice.countIn.atSongTempo) << "a count-in saved before it could follow the song keeps its tempo";
           } },
         { "nothing but a version gives the defaults, except the hue that a missing key sets to 0",
           R"({"schemaVersion":2})",

@@ -114,7 +114,7 @@ TEST (SessionJsonWrite, KeysStandInTheirOrder)
     EXPECT_EQ (keysOf (json["practice"]["namedLoops"][0]).joinIntoString (","), "name,startSample,endSample");
     EXPECT_EQ (keysOf (json["practice"]["loopTrainer"]).joinIntoString (","),
                "enabled,startSpeed,step,passesPerStep,targetSpeed");
-    EXPECT_EQ (keysOf (json["practice"]["countIn"]).joinIntoString (","), "enabled,bpm,clicks");
+    EXPECT_EQ (keysOf (json["practice"]["countIn"]).joinIntoString (","), "enabled,bpm,clicks,atSongTempo");
     EXPECT_EQ (keysOf (json["lines"][0]).joinIntoString (","),
                "id,text,originalText,language,sectionLabel,startSample,endSample,timingLevel,provenance,revision,"
                "reviewState,textEdited,timingEdited,isInstrumental,words");

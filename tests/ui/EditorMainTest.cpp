@@ -2,8 +2,9 @@
 // label and Clear button from the timer, the banner's life, the keyboard
 // through the editor with each preset, the transport bar's loop refusals, the
 // compact menu's items and what they do, and a full paint.
-#include "ui/theme/NeonButtonDrawing.h"
 #include "EditorPromptsTestSupport.h"
+#include "ThemeTestSupport.h"
+#include "ui/theme/NeonButtonDrawing.h"
 
 #include "ui/theme/ThemeAssets.h"
 
@@ -550,6 +551,38 @@ TEST_F (EditorDocked, PastedLyricsAreImportedByTheProcessorAndARefusalIsShown)
     EXPECT_FALSE (docked->pasteLyricsText (juce::String::repeatedString ("la\n", 20001)));
     EXPECT_EQ (editor->getBannerText(), "The pasted text has more than 20000 lines, which is far more than any song has.");
     EXPECT_EQ (lines.size(), 2u);
+}
+
+TEST_F (EditorDocked, TheLyricsViewsUndoTakesBackMixEditsInOrderAsCtrlZDoes)
+{
+    editor->getLyricsModeButton().onClick();
+    auto* docked = editor->getDockedLyrics();
+    ASSERT_NE (docked, nullptr);
+    auto& document = processor->getDocument();
+    docked->setEditMode (true);
+    const auto press = [docked] (const char* text) {
+        auto* button = docked->findButton (text);
+        ASSERT_NE (button, nullptr) << text;
+        const auto centre = button->getLocalBounds().getCentre().toFloat();
+        juce::Component& component = *button; // a button's own mouse handlers are protected
+        component.mouseDown (test::mouseEventAt (component, centre));
+        component.mouseUp (test::mouseEventAt (component, centre));
+    };
+
+    document.setGlobalLyricOffsetSamples (4410);
+    processor->setOutputGain (0.5f); // a mix edit after the lyric edit
+    docked->refreshFromEngine();
+    press ("Undo");
+    EXPECT_FLOAT_EQ ((float) processor->getMixValue (MixControl::outputGain, 0), 1.0f) << "the mix edit came last";
+    EXPECT_EQ (document.getState().globalLyricOffsetSamples, 4410);
+    press ("Undo");
+    EXPECT_EQ (document.getState().globalLyricOffsetSamples, 0);
+    docked->refreshFromEngine();
+    EXPECT_FALSE (docked->findButton ("Undo")->isEnabled());
+    press ("Redo");
+    press ("Redo");
+    EXPECT_EQ (document.getState().globalLyricOffsetSamples, 4410);
+    EXPECT_FLOAT_EQ ((float) processor->getMixValue (MixControl::outputGain, 0), 0.5f);
 }
 
 TEST_F (EditorDocked, ThePresentationStateComesBackWithANewEditor)

@@ -38,7 +38,7 @@ protected:
             calls.add ("plan " + juce::String (p.startSpeed) + " " + juce::String (p.step) + " " + juce::String (p.passesPerStep) + " " + juce::String (p.targetSpeed));
         };
         panel.onTrainerToggled = [this] (bool on) { calls.add (on ? "trainer on" : "trainer off"); };
-        panel.onCountInChanged = [this] (const CountInSettings& s) { calls.add ("count-in " + juce::String (s.enabled ? "on " : "off ") + juce::String (s.bpm) + " " + juce::String (s.clicks)); };
+        panel.onCountInChanged = [this] (const CountInSettings& s) { calls.add ("count-in " + juce::String (s.enabled ? "on " : "off ") + (s.atSongTempo ? "song " : "") + juce::String (s.bpm) + " " + juce::String (s.clicks)); };
     }
 
     LoopsPanel panel;
@@ -47,9 +47,9 @@ protected:
 
 TEST_F (LoopsCard, EachControlReportsThroughItsCallback)
 {
-    panel.setLoops (twoLoops());
+    panel.setLoops (twoLoops(), 44100.0);
     panel.setTrainer ({ 0.6, 0.1, 2, 1.0 }, false, {});
-    panel.setCountIn ({ false, 120.0, 4 });
+    panel.setCountIn ({ false, 120.0, 4, false });
     ASSERT_EQ (panel.getRowCount(), 2);
 
     click (panel.getRowName (1));
@@ -62,16 +62,17 @@ TEST_F (LoopsCard, EachControlReportsThroughItsCallback)
     click (panel.getCountInToggle());
     panel.getBpmSlider().setValue (96.0, juce::sendNotificationSync);
     panel.getClicksSlider().setValue (3.0, juce::sendNotificationSync);
+    click (panel.getSongTempoToggle());
 
     EXPECT_EQ (calls.joinIntoString ("\n"), juce::StringArray ({ "recall 1", "rename 0 verse riff", "delete 1", "add", "trainer on",
                                                                  "plan 0.7 0.1 2 1", "plan 0.7 0.1 3 1", "count-in on 120 4",
-                                                                 "count-in on 96 4", "count-in on 96 3" })
+                                                                 "count-in on 96 4", "count-in on 96 3", "count-in on song 96 3" })
                                                 .joinIntoString ("\n"));
 }
 
 TEST_F (LoopsCard, SettersShowTheStateWithoutCallingBack)
 {
-    panel.setLoops (twoLoops());
+    panel.setLoops (twoLoops(), 44100.0);
     panel.setTrainer ({ 0.55, 0.05, 4, 1.2 }, true, juce::String::fromUTF8 ("Trainer: pass 3 · 60 % → 120 %"));
     panel.setCountIn ({ true, 88.0, 2 });
     EXPECT_TRUE (calls.isEmpty()) << calls.joinIntoString (", ");
@@ -85,10 +86,22 @@ TEST_F (LoopsCard, SettersShowTheStateWithoutCallingBack)
     EXPECT_TRUE (panel.getCountInToggle().getToggleState());
     EXPECT_EQ (panel.getBpmSlider().getValue(), 88.0);
     EXPECT_EQ (panel.getClicksSlider().getValue(), 2.0);
+    EXPECT_EQ (panel.getRowTimes (1).getText(), juce::String (juce::CharPointer_UTF8 ("0:10.0 \xe2\x80\x93 0:12.0")));
+
+    // The chosen tempo gives way only to a song tempo that is known.
+    EXPECT_TRUE (panel.getSongTempoToggle().getToggleState());
+    EXPECT_TRUE (panel.getBpmSlider().isEnabled());
+    EXPECT_EQ (panel.getSongTempoLabel().getText(), "Song tempo not known");
+    panel.setSongTempo (92.4);
+    EXPECT_FALSE (panel.getBpmSlider().isEnabled());
+    EXPECT_EQ (panel.getSongTempoLabel().getText(), "92 BPM found");
+    panel.setCountIn ({ true, 88.0, 2, false });
+    EXPECT_TRUE (panel.getBpmSlider().isEnabled());
+    EXPECT_TRUE (calls.isEmpty()) << calls.joinIntoString (", ");
 
     // A rename the owner refused comes back as the name it kept.
     panel.getRowName (0).setText ("   ", juce::sendNotificationSync);
-    panel.setLoops (twoLoops());
+    panel.setLoops (twoLoops(), 44100.0);
     EXPECT_EQ (panel.getRowName (0).getText(), "Loop 1");
 }
 
@@ -103,7 +116,7 @@ TEST_F (LoopsCard, TheListGrowsToSixRowsThenScrollsAndSaysWhenEmpty)
     for (int n = 1; n <= 9; ++n)
     {
         loops.push_back ({ "Loop " + juce::String (n), n * 1000, n * 1000 + 500 });
-        panel.setLoops (loops);
+        panel.setLoops (loops, 44100.0);
         EXPECT_FALSE (panel.getEmptyListLabel().isVisible());
         EXPECT_EQ (panel.getRowCount(), n);
         if (n > LoopsPanel::visibleRows)
@@ -124,7 +137,7 @@ TEST_F (LoopsCard, TheListGrowsToSixRowsThenScrollsAndSaysWhenEmpty)
 
 TEST_F (LoopsCard, EveryControlHasATooltip)
 {
-    panel.setLoops (twoLoops());
+    panel.setLoops (twoLoops(), 44100.0);
     int checked = 0;
     std::vector<juce::Component*> pending { &panel };
     while (! pending.empty())
@@ -143,7 +156,7 @@ TEST_F (LoopsCard, EveryControlHasATooltip)
         ASSERT_NE (client, nullptr);
         EXPECT_TRUE (client->getTooltip().isNotEmpty()) << c->getName() << " " << typeid (*c).name();
     }
-    EXPECT_EQ (checked, 2 * 3 + 1 + 2 + 6);
+    EXPECT_EQ (checked, 2 * 3 + 1 + 2 + 7);
 }
 
 TEST_F (LoopsCard, Screenshot)
@@ -154,9 +167,10 @@ TEST_F (LoopsCard, Screenshot)
     ASSERT_TRUE (folder.createDirectory());
     NeonButtonLookAndFeel neon;
     panel.setLookAndFeel (&neon);
-    panel.setLoops ({ { "verse riff", 44100, 132300 }, { "solo", 441000, 529200 }, { "Loop 3", 600000, 700000 } });
+    panel.setLoops ({ { "verse riff", 44100, 132300 }, { "solo", 441000, 529200 }, { "Loop 3", 600000, 700000 } }, 44100.0);
     panel.setTrainer ({ 0.6, 0.1, 2, 1.0 }, true, juce::String::fromUTF8 ("Trainer: pass 3 · 70 % → 100 %"));
     panel.setCountIn ({ true, 96.0, 4 });
+    panel.setSongTempo (96.0);
     const auto image = test::paintedComponent (panel, juce::Colour (0xff05060b));
     const auto file = folder.getChildFile ("loops-panel.png");
     file.deleteFile();

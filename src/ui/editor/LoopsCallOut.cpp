@@ -50,7 +50,9 @@ LoopsCallOutContent::~LoopsCallOutContent()
 void LoopsCallOutContent::refresh()
 {
     const auto& trainer = processor.getLoopTrainer();
-    panel.setLoops (processor.getNamedLoops());
+    const auto song = processor.getEngine().getSong();
+    panel.setLoops (processor.getNamedLoops(), song != nullptr ? song->sampleRate : 0.0);
+    panel.setSongTempo (processor.getSongTempo());
     panel.setTrainer (trainer.getPlan(), trainer.isEnabled(), trainer.getReadout());
     panel.setCountIn (processor.getCountIn());
     if (panel.getPreferredHeight() != getHeight())

@@ -1,5 +1,7 @@
 #include "ui/editor/LoopsPanel.h"
 
+#include "presentation/LoopSpanText.h"
+
 #include <cmath>
 
 namespace cvt::tunewright
@@ -41,6 +43,7 @@ void setUpSlider (juce::Slider& slider, double low, double high, double step, co
 struct LoopsPanel::Row
 {
     LoopNameLabel name;
+    juce::Label times;
     juce::TextButton rename { "Rename" };
     juce::TextButton remove { "X" };
 };
@@ -81,13 +84,18 @@ LoopsPanel::LoopsPanel()
                  "The count-in's tempo in beats per minute");
     setUpSlider (clicksSlider, 1.0, CountInSettings::maxClicks, 1.0, {},
                  "How many clicks before the loop starts (4 is one bar of 4/4)");
+    songTempoToggle.setTooltip ("Click at the song's own tempo, slowed or sped up with the song; "
+                                "off: click at the tempo chosen below");
+    songTempoToggle.onClick = [this] { countInMoved(); };
+    songTempoLabel.setFont (juce::FontOptions (12.5f));
+    songTempoLabel.setJustificationType (juce::Justification::centredRight);
     bpmSlider.onValueChange = [this] { countInMoved(); };
     clicksSlider.onValueChange = [this] { countInMoved(); };
 
     for (auto* c : std::initializer_list<juce::Component*> {
              &title, &addButton, &emptyLabel, &listView, &trainerTitle, &trainerToggle, &startLabel, &stepLabel,
              &passesLabel, &targetLabel, &startSlider, &stepSlider, &passesSlider, &targetSlider, &readoutLabel,
-             &countInTitle, &countInToggle, &bpmLabel, &clicksLabel, &bpmSlider, &clicksSlider })
+             &countInTitle, &countInToggle, &songTempoToggle, &songTempoLabel, &bpmLabel, &clicksLabel, &bpmSlider, &clicksSlider })
         addAndMakeVisible (c);
 
     setTrainer ({}, false, {});
@@ -103,6 +111,11 @@ juce::Label& LoopsPanel::getRowName (int index)
     return rows.at ((size_t) index)->name;
 }
 
+juce::Label& LoopsPanel::getRowTimes (int index)
+{
+    return rows.at ((size_t) index)->times;
+}
+
 juce::TextButton& LoopsPanel::getRowRename (int index)
 {
     return rows.at ((size_t) index)->rename;
@@ -113,14 +126,15 @@ juce::TextButton& LoopsPanel::getRowDelete (int index)
     return rows.at ((size_t) index)->remove;
 }
 
-void LoopsPanel::setLoops (const std::vector<NamedLoop>& loops)
+void LoopsPanel::setLoops (const std::vector<NamedLoop>& loops, double sampleRate)
 {
-    const bool same = loops.size() == shownLoops.size()
+    const bool same = sampleRate == shownRate && loops.size() == shownLoops.size()
                       && std::equal (loops.begin(), loops.end(), shownLoops.begin(),
                                      [] (const NamedLoop& a, const NamedLoop& b) { return a.name == b.name && a.startSample == b.startSample && a.endSample == b.endSample; });
     if (same)
         return;
     shownLoops = loops;
+    shownRate = sampleRate;
     rebuildRows();
 }
 
@@ -145,6 +159,10 @@ void LoopsPanel::rebuildRows()
             if (onRenameLoop)
                 onRenameLoop (index, label->getText());
         };
+        row->times.setText (loopSpanText (loop.startSample, loop.endSample, shownRate), juce::dontSendNotification);
+        row->times.setFont (juce::FontOptions (12.5f));
+        row->times.setJustificationType (juce::Justification::centredRight);
+        row->times.setInterceptsMouseClicks (false, false);
         row->rename.setTooltip ("Rename this loop");
         row->rename.onClick = [label = &row->name] { label->showEditor(); };
         row->remove.setTooltip ("Delete this loop (the song and its A-B stay as they are)");
@@ -153,6 +171,7 @@ void LoopsPanel::rebuildRows()
                 onDeleteLoop (index);
         };
         listContent.addAndMakeVisible (row->name);
+        listContent.addAndMakeVisible (row->times);
         listContent.addAndMakeVisible (row->rename);
         listContent.addAndMakeVisible (row->remove);
         rows.push_back (std::move (row));
@@ -176,8 +195,27 @@ void LoopsPanel::setTrainer (const LoopTrainerPlan& plan, bool enabled, const ju
 void LoopsPanel::setCountIn (const CountInSettings& settings)
 {
     countInToggle.setToggleState (settings.enabled, juce::dontSendNotification);
+    songTempoToggle.setToggleState (settings.atSongTempo, juce::dontSendNotification);
     bpmSlider.setValue (settings.bpm, juce::dontSendNotification);
     clicksSlider.setValue (settings.clicks, juce::dontSendNotification);
+    showTempoChoice();
+}
+
+void LoopsPanel::setSongTempo (double bpm)
+{
+    songTempo = bpm > 0.0 ? bpm : 0.0;
+    showTempoChoice();
+}
+
+// The chosen tempo is what clicks unless the song's own is asked for and known.
+void LoopsPanel::showTempoChoice()
+{
+    const bool followsSong = songTempoToggle.getToggleState() && songTempo > 0.0;
+    bpmSlider.setEnabled (! followsSong);
+    bpmLabel.setEnabled (! followsSong);
+    const auto text = songTempo > 0.0 ? juce::String (juce::roundToInt (songTempo)) + " BPM found"
+                                      : juce::String ("Song tempo not known");
+    songTempoLabel.setText (text, juce::dontSendNotification);
 }
 
 LoopTrainerPlan LoopsPanel::planShown() const
@@ -188,7 +226,8 @@ LoopTrainerPlan LoopsPanel::planShown() const
 
 CountInSettings LoopsPanel::countInShown() const
 {
-    return { countInToggle.getToggleState(), bpmSlider.getValue(), (int) clicksSlider.getValue() };
+    return { countInToggle.getToggleState(), bpmSlider.getValue(), (int) clicksSlider.getValue(),
+             songTempoToggle.getToggleState() };
 }
 
 void LoopsPanel::planMoved()
@@ -208,7 +247,7 @@ int LoopsPanel::getPreferredHeight() const
     const int listHeight = rows.empty() ? rowHeight : std::min ((int) rows.size(), visibleRows) * rowHeight;
     const int header = margin + rowHeight + gap;
     const int trainer = rowHeight + 4 * (sliderHeight + 4) + rowHeight + gap;
-    const int countIn = rowHeight + 2 * (sliderHeight + 4);
+    const int countIn = 2 * rowHeight + 2 * (sliderHeight + 4);
     return header + listHeight + gap * 2 + trainer + countIn + margin;
 }
 
@@ -233,6 +272,8 @@ void LoopsPanel::resized()
         line.removeFromRight (4);
         rows[i]->rename.setBounds (line.removeFromRight (64));
         line.removeFromRight (4);
+        rows[i]->times.setBounds (line.removeFromRight (104));
+        line.removeFromRight (4);
         rows[i]->name.setBounds (line);
     }
     area.removeFromTop (gap * 2);
@@ -256,6 +297,9 @@ void LoopsPanel::resized()
     auto countInHeader = area.removeFromTop (rowHeight);
     countInToggle.setBounds (countInHeader.removeFromRight (60));
     countInTitle.setBounds (countInHeader);
+    auto tempoLine = area.removeFromTop (rowHeight);
+    songTempoToggle.setBounds (tempoLine.removeFromLeft (110));
+    songTempoLabel.setBounds (tempoLine);
     placeSetting (bpmLabel, bpmSlider);
     placeSetting (clicksLabel, clicksSlider);
 }

@@ -270,6 +270,12 @@ void TunewrightAudioProcessorEditor::wireLyricContentCallbacks (LyricWindowConte
                                         e.syncPresentationToProcessor();
                                     });
     content.onToggleDock = guarded ([] (TunewrightAudioProcessorEditor& e) { e.lyricsViews.toggleDock (e.processor.getPresentation(), e.palette); });
+    // The processor outlives every lyrics view the editor makes.
+    content.onUndoOrRedo = [&p = processor] (bool undo) { undo ? p.undoLastEdit() : p.redoLastEdit(); };
+    content.canUndoOrRedo = [&p = processor] (bool undo) {
+        return undo ? p.getDocument().canUndo() || p.getMixHistory().canUndo()
+                    : p.getDocument().canRedo() || p.getMixHistory().canRedo();
+    };
 }
 
 void TunewrightAudioProcessorEditor::onRealignLines (const juce::StringArray& lineIds)

@@ -247,8 +247,8 @@ void LyricWindowContent::refreshFromEngine()
         listBox.repaint();
     }
 
-    undoButton.setEnabled (document.canUndo());
-    redoButton.setEnabled (document.canRedo());
+    undoButton.setEnabled (canUndoOrRedo ? canUndoOrRedo (true) : document.canUndo());
+    redoButton.setEnabled (canUndoOrRedo ? canUndoOrRedo (false) : document.canRedo());
     offsetLabel.setText (LyricWindowRules::offsetLabelText (state), juce::dontSendNotification);
 }
 

@@ -43,6 +43,11 @@ public:
     std::function<void (bool editMode)> onEditModeChanged;
     std::function<void()> onShowPlayer;
     std::function<void()> onToggleDock;
+    // Undo and redo take back the document's own edits unless the owner keeps
+    // a history that takes in more: the editor's puts mix edits in order with
+    // them, so "Undo" here does what Ctrl+Z does anywhere in the program.
+    std::function<void (bool undo)> onUndoOrRedo;
+    std::function<bool (bool undo)> canUndoOrRedo;
 
     void setTheme (const ThemePalette& palette);
     // Docked: the dock button reads "Pop Out" and "Player" is shown.

@@ -126,7 +126,9 @@ void LyricWindowContent::loopSelectedLine()
 // Edits.
 void LyricWindowContent::undoOrRedo (bool undo)
 {
-    if (undo)
+    if (onUndoOrRedo)
+        onUndoOrRedo (undo);
+    else if (undo)
         document.undo();
     else
         document.redo();
