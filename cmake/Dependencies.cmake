@@ -89,6 +89,8 @@ pkg_check_modules(TW_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(TW_POPPLER REQUIRED IMPORTED_TARGET poppler-cpp)
 # The song's tempo for the count-in: aubio's beat tracker.
 pkg_check_modules(TW_AUBIO REQUIRED IMPORTED_TARGET aubio)
+# Lyrics stored in the song's own tags.
+pkg_check_modules(TW_TAGLIB REQUIRED IMPORTED_TARGET taglib)
 find_package(OpenSSL REQUIRED)
 find_package(Threads REQUIRED)
 

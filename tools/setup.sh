@@ -37,7 +37,7 @@ apt_packages=(
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev zlib1g-dev
   # libraries of the program
   librubberband-dev libpoppler-cpp-dev libssl-dev libmpg123-dev libaubio-dev
-  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libuchardet-dev
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libuchardet-dev libtag1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # tools the tests and the GUI checks use
   sox libsox-fmt-all flac vorbis-tools lame espeak-ng ffmpeg

@@ -384,6 +384,10 @@ public:
     const CountInSettings& getCountIn() const noexcept { return countIn; }
     // The loaded song's tempo found with its chords; 0 until then, or when it has no steady beat.
     double getSongTempo() const noexcept { return songTempoBpm; }
+    // Where the lyric lines came from, as the lyrics view says it ("Lyrics from
+    // song.lrc", "Lyrics from the song's tags (ID3v2 USLT)"); empty when unknown.
+    const juce::String& getLyricsSource() const noexcept { return lyricsSource; }
+    static constexpr const char* transcribedLyricsSource = "Lyrics transcribed from the song";
 
     //==========================================================================
     PracticeEngine& getEngine() noexcept { return engine; }
@@ -474,6 +478,7 @@ private:
     juce::TimedCallback loopTrainerTicks { [this] { tickLoopTrainer(); } };
     CountInSettings countIn;
     double songTempoBpm = 0.0;
+    juce::String lyricsSource;
 
     // What startup recovery weighs (setStateInformation sets the host flags).
     bool startupRecoveryOffered = false;

@@ -37,6 +37,7 @@ bool TunewrightAudioProcessor::startAutoLyricsIfReady()
     {
         rescaleLyricsToTimelineSpace (cached, source.timelineScale, source.timelineOffsetSamples);
         document.setLines (std::move (cached), DocumentChangeKind::AnalysisResult);
+        lyricsSource = transcribedLyricsSource;
         lyricJobs.autoLyricsRevision = document.getLyricsRevision();
         lyricAnalysis.status = LyricAnalysisStatus::complete;
         lyricAnalysis.textRevision = document.getRevision();
@@ -77,6 +78,7 @@ void TunewrightAudioProcessor::applyTranscriptionDelivery (AnalysisManager::Tran
 
     rescaleLyricsToTimelineSpace (lines, scale, offset);
     document.setLines (std::move (lines), DocumentChangeKind::AnalysisResult);
+    lyricsSource = transcribedLyricsSource;
     *lyricsRevisionSeen = document.getLyricsRevision();
     lyricJobs.autoLyricsRevision = document.getLyricsRevision();
     lyricAnalysis.status = isFinal ? LyricAnalysisStatus::complete : LyricAnalysisStatus::partial;

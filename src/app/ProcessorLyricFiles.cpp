@@ -1,7 +1,9 @@
 // Importing lyrics into the document (a file the user chose, text the user
-// pasted, or the lyric file beside a song) and exporting them.
+// pasted, the lyric file beside a song or the lyrics in the song's own tags)
+// and exporting them. Where the lines came from is kept for the lyrics view.
 #include "app/PluginProcessor.h"
 
+#include "lyricio/EmbeddedLyrics.h"
 #include "lyricio/LyricDocumentImporter.h"
 #include "lyricio/LyricFormats.h"
 #include "lyricio/LyricTextFile.h"
@@ -24,6 +26,7 @@ bool TunewrightAudioProcessor::importLyricsFile (const juce::File& file, juce::S
         return false;
     }
     takeImportedLyrics (std::move (imported.lines));
+    lyricsSource = "Lyrics from " + file.getFileName();
     return true;
 }
 
@@ -62,6 +65,7 @@ bool TunewrightAudioProcessor::importLyricsText (const juce::String& text, juce:
     for (auto& line : imported.lines)
         line.provenance = Provenance::Manual;
     takeImportedLyrics (std::move (imported.lines));
+    lyricsSource = "Lyrics pasted in";
     return true;
 }
 
@@ -88,6 +92,7 @@ void TunewrightAudioProcessor::importSideCarLyrics (const juce::File& songFile)
 {
     // The first lyric file or document beside the song that yields lines wins;
     // timed formats come first, so a document only fills in when there is none.
+    lyricsSource.clear();
     for (const char* extension : { ".lrc", ".srt", ".vtt", ".txt", ".rtf", ".docx", ".doc", ".pdf", ".pages" })
     {
         const auto candidate = songFile.withFileExtension (extension);
@@ -98,8 +103,18 @@ void TunewrightAudioProcessor::importSideCarLyrics (const juce::File& songFile)
         {
             document.setLines (std::move (imported.lines), DocumentChangeKind::AnalysisResult);
             lyricAnalysis.status = LyricAnalysisStatus::complete;
+            lyricsSource = "Lyrics from " + candidate.getFileName();
             return;
         }
+    }
+
+    // Lyrics in the song's own tags serve as its lyric file when it has none beside it.
+    auto embedded = readEmbeddedLyrics (songFile, document.getState().sourceSampleRate);
+    if (embedded.found())
+    {
+        document.setLines (std::move (embedded.result.lines), DocumentChangeKind::AnalysisResult);
+        lyricAnalysis.status = LyricAnalysisStatus::complete;
+        lyricsSource = "Lyrics from the song's tags (" + embedded.source + ")";
     }
 }
 

@@ -318,6 +318,7 @@ void TunewrightAudioProcessor::applySessionSnapshot (const SessionSnapshotData& 
 
     // Document: the saved state is the start of the history, not an edit.
     document.restoreState (snapshot.document);
+    lyricsSource.clear(); // a session keeps the lines, not where they came from
     startMixHistoryOver();
     // The document lives on the song's time axis. Sessions always store both at
     // one rate; only a state without a recorded rate (the older host form) can

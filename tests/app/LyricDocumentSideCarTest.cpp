@@ -2,8 +2,10 @@
 // song is imported when the song loads (timed lyric files first, then the
 // documents in their order, the first that yields lines winning), and the
 // user's import of a document replaces the lyrics or leaves them untouched
-// with the importer's sentence.
+// with the importer's sentence. Lyrics in the song's own tags serve when no
+// file lies beside it.
 #include "app/ProcessorSessionTestSupport.h"
+#include "lyricio/EmbeddedLyricsFixtures.h"
 #include "lyricio/LyricDocumentFixtures.h"
 
 namespace cvt::tunewright
@@ -79,6 +81,30 @@ TEST_F (LyricDocumentSideCar, UserImportOfDocuments)
 
     EXPECT_FALSE (processor->importLyricsFile (dir.file ("gone.docx"), error));
     EXPECT_EQ (error, "Lyric or document file does not exist.");
+}
+
+TEST_F (LyricDocumentSideCar, TheSongsOwnLyricsServeWhenNoFileLiesBesideIt)
+{
+    dir.file ("tags").createDirectory();
+    const auto songFile = test::makeSongFile (dir, "tags/Song.flac");
+    test::addXiphField (songFile, "LYRICS", "[00:01.00]Sung from the tags\n");
+    load (songFile);
+    ASSERT_EQ (documentTexts (*processor), std::vector<juce::String> { "Sung from the tags" });
+    EXPECT_EQ (processor->getDocument().getState().lines[0].startSample, 44100);
+    EXPECT_EQ (toText (processor->getLyricAnalysisRecord().status), "complete");
+    EXPECT_EQ (processor->getLyricsSource(), "Lyrics from the song's tags (Vorbis comment LYRICS)");
+    EXPECT_FALSE (processor->hasUnsavedUserEditsFlag()) << "found with the song, as a side-car file is";
+
+    // A side-car file wins over the tags.
+    test::writeBytes (songFile.withFileExtension (".lrc"), "[00:02.00]From the file\n");
+    load (songFile);
+    EXPECT_EQ (documentTexts (*processor), std::vector<juce::String> { "From the file" });
+    EXPECT_EQ (processor->getLyricsSource(), "Lyrics from Song.lrc");
+
+    // A song with neither has no lyrics and names no source.
+    load (song ("none"));
+    EXPECT_TRUE (documentTexts (*processor).empty());
+    EXPECT_EQ (processor->getLyricsSource(), "");
 }
 
 } // namespace

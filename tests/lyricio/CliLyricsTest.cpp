@@ -1,6 +1,7 @@
 // tunewright-cli lyrics as a user runs it: converting between formats, showing
 // a file as JSON, the importer's sentence with status 2 for unusable files
 // and status 1 for wrong usage.
+#include "EmbeddedLyricsFixtures.h"
 #include "lyricio/LyricTestSupport.h"
 
 #include "support/TestAudio.h"
@@ -59,6 +60,25 @@ TEST (CliLyrics, ShowsLinesAndWordsWithTheirTimes)
     EXPECT_EQ ((double) words[2]["end"], 3.3);
     EXPECT_EQ ((int) words[2]["charStart"], 7);
     EXPECT_FALSE (lines[1]["words"][1].hasProperty ("end"));
+}
+
+TEST (CliLyrics, ShowsTheLyricsInASongsTags)
+{
+    test::TempDir dir;
+    const auto song = test::makeSongFile (dir, "tagged.mp3");
+    test::addSylt (song, { { 1500, "Timed in the tag" } });
+    auto run = runCli ({ "lyrics", "show", song.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto json = juce::JSON::parse (run.output);
+    ASSERT_TRUE (json.isObject()) << run.output;
+    EXPECT_EQ (json["source"].toString(), "ID3v2 SYLT");
+    EXPECT_EQ (json["lines"][0]["text"].toString(), "Timed in the tag");
+    EXPECT_EQ ((double) json["lines"][0]["start"], 1.5);
+
+    const auto untagged = test::makeSongFile (dir, "untagged.flac");
+    run = runCli ({ "lyrics", "show", untagged.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 2);
+    EXPECT_EQ (run.output.trim(), "untagged.flac has no lyrics in its tags.");
 }
 
 TEST (CliLyrics, UnusableFilesGiveTheImportersSentenceAndStatusTwo)

@@ -2,10 +2,12 @@
 // plain text, shows what the program reads from one (lines, words and their
 // times as JSON), and imports lyrics from a document (PDF, word-processor,
 // Pages, web page) as the program's lyric import does, printing one line of
-// text per lyric line. Reads and writes files exactly as the program does.
+// text per lyric line. Reads and writes files exactly as the program does;
+// "show" also reads the lyrics stored in a song file's own tags.
 #include "CliCommands.h"
 #include "LyricJson.h"
 
+#include "lyricio/EmbeddedLyrics.h"
 #include "lyricio/LyricDocumentImporter.h"
 #include "lyricio/LyricFormats.h"
 #include "lyricio/LyricTextFile.h"
@@ -19,7 +21,7 @@ namespace cvt::tunewright::cli
 namespace
 {
 constexpr const char* usageText = "usage: tunewright-cli lyrics convert IN OUT [--to lrc|srt|vtt|txt] [--sample-rate R]\n"
-                                  "       tunewright-cli lyrics show IN [--sample-rate R]\n"
+                                  "       tunewright-cli lyrics show IN|SONG [--sample-rate R]\n"
                                   "       tunewright-cli lyrics import FILE [--sample-rate R]";
 
 struct LyricsArguments
@@ -71,7 +73,23 @@ LyricsArguments parseArguments (const juce::StringArray& args)
 int runShow (const LyricsArguments& args)
 {
     const auto file = argumentFile (args.positional[1]);
-    const auto result = LyricTextFile::importFile (file, args.sampleRate);
+    LyricImportResult result;
+    juce::String source;
+    auto embedded = file.hasFileExtension ("lrc;srt;vtt;txt") ? EmbeddedLyrics {} : readEmbeddedLyrics (file, args.sampleRate);
+    if (embedded.readable)
+    {
+        if (! embedded.found())
+        {
+            printError (file.getFileName() + " has no lyrics in its tags.");
+            return exitInputError;
+        }
+        result = std::move (embedded.result);
+        source = embedded.source;
+    }
+    else
+    {
+        result = LyricTextFile::importFile (file, args.sampleRate);
+    }
     if (! result.success)
     {
         printError (result.errorMessage);
@@ -80,6 +98,8 @@ int runShow (const LyricsArguments& args)
 
     auto* object = new juce::DynamicObject();
     object->setProperty ("fileName", file.getFileName());
+    if (source.isNotEmpty())
+        object->setProperty ("source", source);
     object->setProperty ("format", formatName (result.format));
     object->setProperty ("sampleRate", args.sampleRate);
     object->setProperty ("offsetSamples", static_cast<juce::int64> (result.offsetSamples));

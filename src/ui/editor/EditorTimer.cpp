@@ -89,6 +89,7 @@ void TunewrightAudioProcessorEditor::timerCallback()
         timeline.setLyricAnalysisSource (source.stemSlot, source.label, source.isUsable());
     }
 
+    lyricsViews.setLyricsSource (processor.getLyricsSource());
     lyricsViews.refreshShowing();
 
     if (snapshot.offlineBypass)

@@ -123,6 +123,14 @@ void LyricsViewHost::setTheme (const ThemePalette& palette)
         dockedView->setTheme (palette);
 }
 
+void LyricsViewHost::setLyricsSource (const juce::String& text)
+{
+    if (dockedView != nullptr)
+        dockedView->setLyricsSource (text);
+    if (window != nullptr)
+        window->getContent().setLyricsSource (text);
+}
+
 void LyricsViewHost::refreshShowing()
 {
     if (isDockedShowing())

@@ -52,6 +52,8 @@ public:
     void applyStored (const PresentationState& stored);
 
     void setTheme (const ThemePalette& palette);
+    // Shown by every lyrics view there is (see LyricWindowContent::setLyricsSource).
+    void setLyricsSource (const juce::String& text);
     void refreshShowing();
     void setDockedBounds (juce::Rectangle<int> area);
 

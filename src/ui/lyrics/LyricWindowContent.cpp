@@ -88,6 +88,9 @@ LyricWindowContent::LyricWindowContent (PracticeEngine& engineToUse, SongDocumen
     offsetLabel.setJustificationType (juce::Justification::centred);
     offsetLabel.setInterceptsMouseClicks (false, false);
     addChildComponent (offsetLabel);
+    sourceLabel.setFont (juce::FontOptions (12.5f));
+    sourceLabel.setInterceptsMouseClicks (false, false);
+    addChildComponent (sourceLabel);
 
     setTheme (palette);
     setDockedMode (false);
@@ -187,6 +190,15 @@ void LyricWindowContent::setFollowMode (bool on)
     colourButtons();
 }
 
+void LyricWindowContent::setLyricsSource (const juce::String& text)
+{
+    if (text == sourceLabel.getText())
+        return;
+    sourceLabel.setText (text, juce::dontSendNotification);
+    sourceLabel.setVisible (text.isNotEmpty());
+    resized();
+}
+
 //==============================================================================
 void LyricWindowContent::setTheme (const ThemePalette& newPalette)
 {
@@ -195,6 +207,7 @@ void LyricWindowContent::setTheme (const ThemePalette& newPalette)
     listBox.setColour (juce::ListBox::backgroundColourId, juce::Colour (0xc005070e));
     colourButtons();
     offsetLabel.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.88f));
+    sourceLabel.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.7f));
 
     const auto accent = palette.primaryAccent();
     textEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
@@ -342,6 +355,8 @@ void LyricWindowContent::resized()
     topRow.left (fontDownButton, 30);
     topRow.left (fontUpButton, 30);
     area.removeFromTop (juce::jmin (8, area.getHeight()));
+    if (sourceLabel.isVisible())
+        sourceLabel.setBounds (takeTop (area, 18));
 
     if (editMode)
     {

@@ -59,6 +59,9 @@ public:
     void setFontSize (float size);
     // No callback.
     void setFollowMode (bool on);
+    // Where the lines came from ("Lyrics from song.lrc"), in a line above the
+    // list; empty hides it. No callback.
+    void setLyricsSource (const juce::String& text);
     // Picks up document changes, finds the line being sung (scrolling to it in
     // follow mode), and updates undo/redo and the offset read-out. The editor
     // calls it on its timer while the view is visible.
@@ -90,6 +93,7 @@ public:
     juce::ListBox& getListBox() noexcept { return listBox; }
     juce::TextEditor& getTextEditor() noexcept { return textEditor; }
     juce::Label& getOffsetLabel() noexcept { return offsetLabel; }
+    juce::Label& getSourceLabel() noexcept { return sourceLabel; }
     // Every button by its text ("Pop Out" finds the dock button too); nullptr
     // for an unknown text.
     juce::TextButton* findButton (const juce::String& text) noexcept;
@@ -155,6 +159,7 @@ private:
     juce::ListBox listBox { "Lyrics", this };
     juce::TextEditor textEditor;
     juce::Label offsetLabel;
+    juce::Label sourceLabel;
     std::unique_ptr<juce::FileChooser> activeChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LyricWindowContent)
