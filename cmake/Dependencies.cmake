@@ -87,6 +87,8 @@ pkg_check_modules(TW_RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 # MP3 decoding: JUCE's own reader miscounts MPEG-2/2.5 frames and keeps the encoder delay.
 pkg_check_modules(TW_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(TW_POPPLER REQUIRED IMPORTED_TARGET poppler-cpp)
+# Telling the encoding of lyric files that are not Unicode.
+pkg_check_modules(TW_UCHARDET REQUIRED IMPORTED_TARGET uchardet)
 find_package(OpenSSL REQUIRED)
 find_package(Threads REQUIRED)
 
