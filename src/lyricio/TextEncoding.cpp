@@ -102,6 +102,26 @@ juce::String windowsOrMacCyrillic (std::string_view bytes)
     return windowsCapitals >= macCapitals ? "WINDOWS-1251" : "MAC-CYRILLIC";
 }
 
+// uchardet 0.0.7 mixes up the two Central European code pages as well. In
+// ISO-8859-2, 0x80..0x9F are control codes that no text has, while Windows-1250
+// puts its š, ś, ž, ź, ť there; the most frequent Polish letters of
+// ISO-8859-2, ą and ś (and their capitals), are 0xB1, 0xB6, 0xA1 and 0xA6,
+// symbols (±, ¶, ˇ, ¦) in Windows-1250.
+juce::String centralEuropean (std::string_view bytes, const juce::String& detected)
+{
+    bool windowsOnly = false;
+    bool isoLetters = false;
+    for (char c : bytes)
+    {
+        const auto b = static_cast<unsigned char> (c);
+        windowsOnly = windowsOnly || (b >= 0x80 && b <= 0x9F);
+        isoLetters = isoLetters || b == 0xB1 || b == 0xB6 || b == 0xA1 || b == 0xA6;
+    }
+    if (windowsOnly)
+        return "WINDOWS-1250";
+    return isoLetters ? "ISO-8859-2" : detected;
+}
+
 struct IconvCloser
 {
     void operator() (void* handle) const noexcept { iconv_close (static_cast<iconv_t> (handle)); }
@@ -183,6 +203,8 @@ juce::String detectEncoding (std::string_view bytes)
             name = superset;
     if (name == "MAC-CYRILLIC" || name == "MACCYRILLIC")
         name = windowsOrMacCyrillic (bytes);
+    if (name == "WINDOWS-1250" || name == "ISO-8859-2")
+        name = centralEuropean (bytes, name);
     return canReadEncoding (name) ? name : juce::String();
 }
 
