@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <iconv.h>
+#include <initializer_list>
 #include <memory>
 
 namespace cvt::tunewright
@@ -102,24 +103,56 @@ juce::String windowsOrMacCyrillic (std::string_view bytes)
     return windowsCapitals >= macCapitals ? "WINDOWS-1251" : "MAC-CYRILLIC";
 }
 
-// uchardet 0.0.7 mixes up the two Central European code pages as well. In
-// ISO-8859-2, 0x80..0x9F are control codes that no text has, while Windows-1250
-// puts its š, ś, ž, ź, ť there; the most frequent Polish letters of
-// ISO-8859-2, ą and ś (and their capitals), are 0xB1, 0xB6, 0xA1 and 0xA6,
-// symbols (±, ¶, ˇ, ¦) in Windows-1250.
-juce::String centralEuropean (std::string_view bytes, const juce::String& detected)
+bool hasByteIn (std::string_view bytes, unsigned char low, unsigned char high) noexcept
 {
-    bool windowsOnly = false;
-    bool isoLetters = false;
     for (char c : bytes)
-    {
-        const auto b = static_cast<unsigned char> (c);
-        windowsOnly = windowsOnly || (b >= 0x80 && b <= 0x9F);
-        isoLetters = isoLetters || b == 0xB1 || b == 0xB6 || b == 0xA1 || b == 0xA6;
-    }
-    if (windowsOnly)
-        return "WINDOWS-1250";
-    return isoLetters ? "ISO-8859-2" : detected;
+        if (const auto b = static_cast<unsigned char> (c); b >= low && b <= high)
+            return true;
+    return false;
+}
+
+bool hasAnyByte (std::string_view bytes, std::initializer_list<unsigned char> wanted) noexcept
+{
+    for (char c : bytes)
+        for (auto w : wanted)
+            if (static_cast<unsigned char> (c) == w)
+                return true;
+    return false;
+}
+
+// uchardet 0.0.7 also picks among the ISO and Windows code pages of one
+// script on little evidence, and names rarely used ones (ISO-8859-3 for a line
+// of German). The ISO code pages have control codes, which no text has, at
+// 0x80..0x9F, where the Windows ones keep curly quotes, dashes and letters, so
+// such bytes settle it. Otherwise Western text is read as Windows-1252, as it
+// always was here, unless it has letters only ISO-8859-15 has (Š, Ž, Œ, Ÿ, €);
+// and Central European text as ISO-8859-2 when it has ą or ś (and their
+// capitals) where ISO-8859-2 keeps them, symbols in Windows-1250 (±, ¶, ˇ, ¦).
+juce::String settleCodePageFamily (std::string_view bytes, juce::String name)
+{
+    static const std::array<std::pair<const char*, const char*>, 11> windowsCounterparts { {
+        { "ISO-8859-1", "WINDOWS-1252" },
+        { "ISO-8859-2", "WINDOWS-1250" },
+        { "ISO-8859-3", "WINDOWS-1252" },
+        { "ISO-8859-4", "WINDOWS-1257" },
+        { "ISO-8859-5", "WINDOWS-1251" },
+        { "ISO-8859-6", "WINDOWS-1256" },
+        { "ISO-8859-7", "WINDOWS-1253" },
+        { "ISO-8859-8", "WINDOWS-1255" },
+        { "ISO-8859-9", "WINDOWS-1254" },
+        { "ISO-8859-13", "WINDOWS-1257" },
+        { "ISO-8859-15", "WINDOWS-1252" },
+    } };
+    if (hasByteIn (bytes, 0x80, 0x9F))
+        for (const auto& [iso, windows] : windowsCounterparts)
+            if (name == iso)
+                return windows;
+
+    if (name == "ISO-8859-3" || (name == "ISO-8859-15" && ! hasAnyByte (bytes, { 0xA4, 0xA6, 0xA8, 0xB4, 0xB8, 0xBC, 0xBD, 0xBE })))
+        return "WINDOWS-1252";
+    if (name == "WINDOWS-1250" && ! hasByteIn (bytes, 0x80, 0x9F) && hasAnyByte (bytes, { 0xA1, 0xA6, 0xB1, 0xB6 }))
+        return "ISO-8859-2";
+    return name;
 }
 
 struct IconvCloser
@@ -203,8 +236,7 @@ juce::String detectEncoding (std::string_view bytes)
             name = superset;
     if (name == "MAC-CYRILLIC" || name == "MACCYRILLIC")
         name = windowsOrMacCyrillic (bytes);
-    if (name == "WINDOWS-1250" || name == "ISO-8859-2")
-        name = centralEuropean (bytes, name);
+    name = settleCodePageFamily (bytes, name);
     return canReadEncoding (name) ? name : juce::String();
 }
 

@@ -63,6 +63,9 @@ const std::vector<EncodedLyrics>& encodedLyrics()
         // Short enough for uchardet to take it for Mac Cyrillic.
         { "CP1251", "WINDOWS-1251", { "Ой, то не вечер, то не вечер", "Мне малым-мало спалось", "Ох, да во сне привиделось" } },
         { "EUC-KR", "CP949", { "별빛이 흐르는 밤하늘 아래", "너의 이름을 불러 본다", "바람에 실려 온 그리운 노래", "내 마음속에 남아 있어", "언젠가 다시 만날 그날까지", "이 노래를 기억해 줘" } },
+        // uchardet names ISO-8859-3 for this line, ISO-8859-15 for the Danish.
+        { "WINDOWS-1252", "WINDOWS-1252", { "Über den Wolken muss die Freiheit wohl grenzenlos sein" } },
+        { "WINDOWS-1252", "WINDOWS-1252", { "Ærø og Ålborg på øen", "Hun gik sin vej, og så var hun væk" } },
         { "WINDOWS-1252", "WINDOWS-1252", { "Sous le ciel de Paris, je chante encore", "« Où es-tu ? » murmure le vent d’été", "Les cafés s’allument, déjà la nuit tombe", "Mon cœur bat plus fort — garçon, l’addition !", "Ça fait longtemps que j’attends ton retour", "Naïve chanson, souvenir d’un été" } },
     };
     return lyrics;
