@@ -12,9 +12,12 @@ namespace cvt::tunewright::DocumentText
 
 namespace
 {
+// A code page iconv reads that keeps ASCII as it is: the readers find the
+// markup in the bytes before decoding, so EBCDIC and UTF-7 are no use here.
 std::optional<std::string> readable (std::string name)
 {
-    if (canReadEncoding (juce::String (name)))
+    constexpr std::string_view markup = "{\\rtf1 <p class=\"Az09\">&amp;</p>}\n";
+    if (convertToUtf8 (markup, name.c_str()) == std::string (markup))
         return name;
     return std::nullopt;
 }

@@ -64,7 +64,7 @@ TEST (DocumentTextHtml, EncodingFromByteOrderMarkCharsetOrBytes)
     const std::string russian = "Тихо падает снег за окном\nМы с тобою вдвоём у огня";
     const std::string chinese = "春风吹过小河边\n我在等你回到我身边\n夜里的星星一闪一闪\n像你的眼睛看着我\n不管路有多远多长";
     const std::string polish = "Świeci księżyc nad łąką zieloną\nŹródło szumi, płyną łzy gorące";
-    const std::pair<std::string, std::string> pages[] {
+    std::vector<std::pair<std::string, std::string>> pages {
         { "<meta charset=\"Shift_JIS\"><pre>" + inEncoding (japanese, "SHIFT_JIS") + "</pre>", japanese },
         { "<meta http-equiv=\"content-type\" content=\"text/html; charset=koi8-r\"><pre>" + inEncoding (russian, "KOI8-R") + "</pre>",
           russian },
@@ -72,6 +72,9 @@ TEST (DocumentTextHtml, EncodingFromByteOrderMarkCharsetOrBytes)
         { "<meta charset=\"x-cp1250\"><pre>" + inEncoding (polish, "CP1250") + "</pre>", polish },
         { "<html><body><pre>" + inEncoding (chinese, "GBK") + "</pre></body></html>", chinese },
     };
+    // A charset that does not keep ASCII (EBCDIC) cannot be what the markup
+    // was written in: the bytes are read as if nothing were declared.
+    pages.push_back ({ "<meta charset=\"cp037\"><pre>na\xC3\xAFve</pre>", "naïve" });
     for (const auto& [page, text] : pages)
         EXPECT_EQ (DocumentText::htmlText (page).trim(), utf8 (text.c_str())) << text;
     // UTF-16 with its byte-order mark.

@@ -86,6 +86,8 @@ TEST (DocumentTextRtf, DoubleByteAndOtherCodePagesOfDocumentsAndFonts)
 
     const std::string koi8 = "{\\rtf1\\ansi\\ansicpg20866 " + escaped ("Тихо падает снег", "KOI8-R") + "}";
     EXPECT_EQ (DocumentText::rtfText (koi8).value_or (""), utf8 ("Тихо падает снег"));
+    // An EBCDIC code page would turn the markup itself into other letters.
+    EXPECT_EQ (DocumentText::rtfText ("{\\rtf1\\ansi\\ansicpg37 caf\\'e9}").value_or (""), utf8 ("café"));
     // A lead byte without its second byte is one U+FFFD, and the text goes on.
     EXPECT_EQ (DocumentText::rtfText ("{\\rtf1\\ansi\\ansicpg932 \\'82\\par ok}").value_or (""), utf8 ("\xEF\xBF\xBD\nok"));
 }
