@@ -91,6 +91,8 @@ pkg_check_modules(TW_POPPLER REQUIRED IMPORTED_TARGET poppler-cpp)
 pkg_check_modules(TW_AUBIO REQUIRED IMPORTED_TARGET aubio)
 # Lyrics stored in the song's own tags.
 pkg_check_modules(TW_TAGLIB REQUIRED IMPORTED_TARGET taglib)
+# Telling the encoding of lyric files that are not Unicode.
+pkg_check_modules(TW_UCHARDET REQUIRED IMPORTED_TARGET uchardet)
 find_package(OpenSSL REQUIRED)
 find_package(Threads REQUIRED)
 

@@ -74,6 +74,8 @@ void TunewrightAudioProcessor::resetLyricBookkeeping()
     lyricAnalysis.lyricAnalysisStemSlot.reset();
     lyricJobs.startOver();
     lyricJobs.fullMixResultRevision = 0;
+    lyricTextFile = juce::File();
+    lyricTextEncoding.clear();
 }
 
 //==============================================================================

@@ -144,7 +144,22 @@ public:
     // Lyric files and pasted lyrics (ProcessorLyricFiles.cpp). Both imports
     // replace the lines in one undoable step and, with automatic lyrics on,
     // start placing untimed lines on the vocal at once.
-    bool importLyricsFile (const juce::File& file, juce::String& error);
+    // encoding names the encoding to read a lyric text file in (empty: as
+    // the file's bytes show; documents always say their own).
+    bool importLyricsFile (const juce::File& file, juce::String& error, const juce::String& encoding = {});
+    // "Read as…": the encodings a lyric text file can be read in, and the file
+    // the lines came from with the encoding it was read in (both empty when
+    // the lines came from no text file: a document, pasted text, the analysis).
+    struct LyricFileEncodings
+    {
+        juce::StringArray names;  // what rereadLyricsFile takes
+        juce::StringArray labels; // for the user, in the same order
+        juce::File file;
+        juce::String current;
+    };
+    LyricFileEncodings getLyricFileEncodings() const;
+    // Reads the lyric text file the lines came from again, in encoding.
+    bool rereadLyricsFile (const juce::String& encoding, juce::String& error);
     // Plain text or timed LRC, SRT or WebVTT, told apart by content; the lines
     // count as the user's own.
     bool importLyricsText (const juce::String& text, juce::String& error);
@@ -458,6 +473,9 @@ private:
     juce::String sessionUuid;
     juce::String createdIso8601;
     LyricAnalysisRecord lyricAnalysis;
+    // The lyric text file the lines came from and the encoding it was read in.
+    juce::File lyricTextFile;
+    juce::String lyricTextEncoding;
     PresentationState presentation;
     bool autoLyricsEnabled = true;
 

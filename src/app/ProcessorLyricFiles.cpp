@@ -7,11 +7,12 @@
 #include "lyricio/LyricDocumentImporter.h"
 #include "lyricio/LyricFormats.h"
 #include "lyricio/LyricTextFile.h"
+#include "lyricio/TextEncoding.h"
 
 namespace cvt::tunewright
 {
 
-bool TunewrightAudioProcessor::importLyricsFile (const juce::File& file, juce::String& error)
+bool TunewrightAudioProcessor::importLyricsFile (const juce::File& file, juce::String& error, const juce::String& encoding)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (! file.exists())
@@ -19,15 +20,41 @@ bool TunewrightAudioProcessor::importLyricsFile (const juce::File& file, juce::S
         error = "Lyric or document file does not exist.";
         return false;
     }
-    auto imported = LyricDocumentImporter::importFile (file, document.getState().sourceSampleRate);
+    auto imported = LyricDocumentImporter::importFile (file, document.getState().sourceSampleRate, encoding);
     if (! imported.success)
     {
         error = imported.errorMessage;
         return false;
     }
+    lyricTextFile = imported.encoding.isNotEmpty() ? file : juce::File();
+    lyricTextEncoding = imported.encoding;
     takeImportedLyrics (std::move (imported.lines));
     lyricsSource = "Lyrics from " + file.getFileName();
     return true;
+}
+
+TunewrightAudioProcessor::LyricFileEncodings TunewrightAudioProcessor::getLyricFileEncodings() const
+{
+    LyricFileEncodings encodings;
+    for (const auto& choice : commonEncodings())
+    {
+        encodings.names.add (choice.name);
+        encodings.labels.add (choice.label);
+    }
+    encodings.file = lyricTextFile;
+    encodings.current = lyricTextEncoding;
+    return encodings;
+}
+
+bool TunewrightAudioProcessor::rereadLyricsFile (const juce::String& encoding, juce::String& error)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (lyricTextFile == juce::File())
+    {
+        error = "The lyrics did not come from a lyric text file, so there is no file to read again.";
+        return false;
+    }
+    return importLyricsFile (lyricTextFile, error, encoding);
 }
 
 bool TunewrightAudioProcessor::importLyricsText (const juce::String& text, juce::String& error)
@@ -64,6 +91,8 @@ bool TunewrightAudioProcessor::importLyricsText (const juce::String& text, juce:
     }
     for (auto& line : imported.lines)
         line.provenance = Provenance::Manual;
+    lyricTextFile = juce::File();
+    lyricTextEncoding.clear();
     takeImportedLyrics (std::move (imported.lines));
     lyricsSource = "Lyrics pasted in";
     return true;
@@ -101,6 +130,8 @@ void TunewrightAudioProcessor::importSideCarLyrics (const juce::File& songFile)
         auto imported = LyricDocumentImporter::importFile (candidate, document.getState().sourceSampleRate);
         if (imported.success && ! imported.lines.empty())
         {
+            lyricTextFile = imported.encoding.isNotEmpty() ? candidate : juce::File();
+            lyricTextEncoding = imported.encoding;
             document.setLines (std::move (imported.lines), DocumentChangeKind::AnalysisResult);
             lyricAnalysis.status = LyricAnalysisStatus::complete;
             lyricsSource = "Lyrics from " + candidate.getFileName();

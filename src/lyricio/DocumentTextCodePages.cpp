@@ -1,120 +1,132 @@
-// Single-byte code page tables; see DocumentTextCodePages.h.
+// Document code pages through iconv; see DocumentTextCodePages.h.
 #include "lyricio/DocumentTextCodePages.h"
+
+#include "document/Utf8CodePoints.h"
+#include "lyricio/TextEncoding.h"
 
 #include <array>
 #include <cctype>
-#include <string>
 
 namespace cvt::tunewright::DocumentText
 {
 
 namespace
 {
-// Code points of the bytes 0x80..0xFF; bytes below 0x80 are ASCII everywhere.
-constexpr std::array<uint16_t, 128> windows1252 {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
-    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7, 0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,
-    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,
-    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7, 0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
-    0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7, 0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF,
-    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7, 0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,
-    0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7, 0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF
-};
-
-constexpr std::array<uint16_t, 128> windows1250 {
-    0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021, 0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
-    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,
-    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7, 0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,
-    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,
-    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, 0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,
-    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7, 0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,
-    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7, 0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,
-    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9
-};
-
-constexpr std::array<uint16_t, 128> windows1251 {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
-    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
-    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F
-};
-
-constexpr std::array<uint16_t, 128> macRoman {
-    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
-    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
-    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
-    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
-    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
-    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
-    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1, 0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
-    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7
-};
+// A code page iconv reads that keeps ASCII as it is: the readers find the
+// markup in the bytes before decoding, so EBCDIC and UTF-7 are no use here.
+std::optional<std::string> readable (std::string name)
+{
+    constexpr std::string_view markup = "{\\rtf1 <p class=\"Az09\">&amp;</p>}\n";
+    if (convertToUtf8 (markup, name.c_str()) == std::string (markup))
+        return name;
+    return std::nullopt;
+}
 } // namespace
 
-std::optional<CodePage> codePageFromNumber (int number) noexcept
+std::optional<std::string> codePageFromNumber (int number)
 {
     switch (number)
     {
-        case 1252: case 28591: return CodePage::Windows1252;
-        case 1250: return CodePage::Windows1250;
-        case 1251: return CodePage::Windows1251;
-        case 10000: return CodePage::MacRoman;
-        default: return std::nullopt;
+        case 1252:
+        case 28591:
+        case 20127: return "WINDOWS-1252";
+        case 10000: return "MACINTOSH";
+        case 10007: return "MAC-CYRILLIC";
+        case 20866: return "KOI8-R";
+        case 21866: return "KOI8-U";
+        case 28603: return "ISO-8859-13";
+        case 28605: return "ISO-8859-15";
+        case 936: return "GB18030";
+        case 65001: return "UTF-8";
+        default: break;
     }
+    if (number >= 28592 && number <= 28599)
+        return "ISO-8859-" + std::to_string (number - 28590);
+    if (number <= 0 || number > 65535)
+        return std::nullopt;
+    return readable ("CP" + std::to_string (number));
 }
 
-std::optional<CodePage> codePageFromRtfCharset (int charset) noexcept
+std::optional<std::string> codePageFromRtfCharset (int charset)
 {
     switch (charset)
     {
-        case 0: case 1: return CodePage::Windows1252;  // ANSI and "default"
-        case 77: return CodePage::MacRoman;
-        case 204: return CodePage::Windows1251;
-        case 238: return CodePage::Windows1250;
+        case 0:
+        case 1: return "WINDOWS-1252"; // ANSI and "default"
+        case 77: return "MACINTOSH";
+        case 128: return "CP932";
+        case 129: return "CP949";
+        case 130: return "JOHAB";
+        case 134: return "GB18030";
+        case 136: return "CP950";
+        case 161: return "WINDOWS-1253";
+        case 162: return "WINDOWS-1254";
+        case 163: return "WINDOWS-1258";
+        case 177: return "WINDOWS-1255";
+        case 178: return "WINDOWS-1256";
+        case 186: return "WINDOWS-1257";
+        case 204: return "WINDOWS-1251";
+        case 222: return "CP874";
+        case 238: return "WINDOWS-1250";
+        case 255: return "CP437"; // OEM
         default: return std::nullopt;
     }
 }
 
-std::optional<CodePage> codePageFromLabel (std::string_view label) noexcept
+std::optional<std::string> codePageFromLabel (std::string_view label)
 {
     std::string lower;
     for (char c : label)
         if (! std::isspace (static_cast<unsigned char> (c)))
             lower.push_back (static_cast<char> (std::tolower (static_cast<unsigned char> (c))));
+    // Unicode pages are the web page reader's own business; a label that is
+    // no charset name at all is not handed to iconv.
+    if (lower.empty() || lower.size() > 40 || lower.rfind ("utf", 0) == 0 || lower.rfind ("unicode", 0) == 0
+        || lower.find ('/') != std::string::npos)
+        return std::nullopt;
 
-    for (const char* name : { "windows-1252", "cp1252", "iso-8859-1", "iso8859-1", "latin1", "l1", "us-ascii", "ascii", "x-cp1252" })
-        if (lower == name)
-            return CodePage::Windows1252;
-    for (const char* name : { "windows-1250", "cp1250", "x-cp1250" })
-        if (lower == name)
-            return CodePage::Windows1250;
-    for (const char* name : { "windows-1251", "cp1251", "x-cp1251" })
-        if (lower == name)
-            return CodePage::Windows1251;
-    for (const char* name : { "macintosh", "mac", "x-mac-roman", "macroman" })
-        if (lower == name)
-            return CodePage::MacRoman;
-    return std::nullopt;
+    struct Alias
+    {
+        std::array<const char*, 12> labels;
+        const char* codePage;
+    };
+    static const Alias aliases[] {
+        { { "windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "l1", "us-ascii", "ascii",
+            "cp819", "ibm819" },
+          "WINDOWS-1252" },
+        { { "iso-8859-9", "iso8859-9", "latin5", "l5" }, "WINDOWS-1254" },
+        { { "tis-620", "iso-8859-11", "windows-874", "dos-874" }, "CP874" },
+        { { "macintosh", "mac", "x-mac-roman", "macroman", "csmacintosh" }, "MACINTOSH" },
+        { { "x-mac-cyrillic", "x-mac-ukrainian" }, "MAC-CYRILLIC" },
+        { { "gb2312", "gbk", "x-gbk", "chinese", "csgb2312", "gb_2312-80", "gb_2312", "cp936", "windows-936", "gb18030" }, "GB18030" },
+        { { "shift_jis", "shift-jis", "sjis", "x-sjis", "ms_kanji", "csshiftjis", "windows-31j", "ms932", "cp932" }, "CP932" },
+        { { "euc-kr", "ks_c_5601-1987", "ks_c_5601-1989", "ksc5601", "korean", "windows-949", "cp949", "csksc56011987" }, "CP949" },
+        { { "big5", "big5-hkscs", "cn-big5", "x-x-big5", "csbig5" }, "BIG5-HKSCS" },
+    };
+    for (const auto& alias : aliases)
+        for (const char* name : alias.labels)
+            if (name != nullptr && lower == name)
+                return alias.codePage;
+    if (lower.rfind ("x-cp125", 0) == 0)
+        lower = lower.substr (2);
+    return readable (juce::String (lower).toUpperCase().toStdString());
 }
 
-uint32_t decodeCodePageByte (CodePage codePage, unsigned char byte) noexcept
+std::string decodeCodePage (std::string_view bytes, const std::string& codePage)
+{
+    if (auto text = convertToUtf8 (bytes, codePage.c_str()))
+        return std::move (*text);
+    return convertToUtf8 (bytes, "WINDOWS-1252").value_or (toValidUtf8 (bytes));
+}
+
+uint32_t decodeCodePageByte (const std::string& codePage, unsigned char byte)
 {
     if (byte < 0x80)
         return byte;
-    const auto index = static_cast<size_t> (byte - 0x80);
-    switch (codePage)
-    {
-        case CodePage::Windows1250: return windows1250[index];
-        case CodePage::Windows1251: return windows1251[index];
-        case CodePage::MacRoman: return macRoman[index];
-        case CodePage::Windows1252: break;
-    }
-    return windows1252[index];
+    const char single = static_cast<char> (byte);
+    const auto text = decodeCodePage (std::string_view (&single, 1), codePage);
+    const auto map = decodeUtf8CodePoints (std::string_view (text));
+    return map.codePoints.size() == 1 ? map.codePoints.front() : replacementCharacter;
 }
 
 } // namespace cvt::tunewright::DocumentText

@@ -3,6 +3,7 @@
 
 #include "document/Utf8CodePoints.h"
 #include "lyricio/DocumentTextCodePages.h"
+#include "lyricio/TextEncoding.h"
 #include "platform/TextBytes.h"
 
 #include <algorithm>
@@ -174,12 +175,11 @@ std::string decodePage (std::string_view bytes)
     if (! declared && looksLikeUtf8 (bytes))
         return toValidUtf8 (bytes);
 
-    std::string text;
-    text.reserve (bytes.size() + bytes.size() / 8);
-    const auto page = declared.value_or (CodePage::Windows1252);
-    for (char c : bytes)
-        appendUtf8 (text, decodeCodePageByte (page, static_cast<unsigned char> (c)));
-    return text;
+    if (declared)
+        return decodeCodePage (bytes, *declared);
+    // A page that names no charset is in whatever its author's system used.
+    const auto detected = detectEncoding (bytes);
+    return decodeCodePage (bytes, detected.isNotEmpty() ? detected.toStdString() : std::string ("WINDOWS-1252"));
 }
 
 // Elements whose content a browser does not show as page text.
@@ -393,7 +393,7 @@ private:
     {
         // Browsers read the C1 range as Windows-1252, as old pages meant it.
         if (value >= 0x80 && value <= 0x9F)
-            value = decodeCodePageByte (CodePage::Windows1252, static_cast<unsigned char> (value));
+            value = decodeCodePageByte ("WINDOWS-1252", static_cast<unsigned char> (value));
         if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
             value = replacementCharacter;
         if (value == '\n' || value == '\t' || value >= 0x20)

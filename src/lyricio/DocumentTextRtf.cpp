@@ -38,7 +38,7 @@ constexpr size_t maxGroupDepth = 4096;
 struct GroupState
 {
     int unicodeFallbackLength = 1;  // \ucN: characters that follow \uN for readers without Unicode
-    CodePage codePage = CodePage::Windows1252;
+    std::string codePage = "WINDOWS-1252";
     bool skip = false;              // a group whose text is not body text
     bool fontTable = false;
 };
@@ -70,6 +70,7 @@ public:
                     fallbackOr ([&] { emitByte (static_cast<unsigned char> (c)); });
             }
         }
+        flushBytes();
         flushSurrogate();
         return stringFromValidUtf8 (out);
     }
@@ -80,11 +81,15 @@ private:
     GroupState state;
     std::vector<GroupState> stack;
     size_t uncountedDepth = 0;
-    std::map<int, CodePage> fontCodePages;
-    CodePage documentCodePage = CodePage::Windows1252;
+    std::map<int, std::string> fontCodePages;
+    std::string documentCodePage = "WINDOWS-1252";
     int tableFont = -1;
     int pendingFallback = 0;
     uint32_t pendingHighSurrogate = 0;
+    // Bytes in a code page wait for the character they end: the two bytes of
+    // a Japanese or Chinese character often come as two \'hh escapes.
+    std::string pendingBytes;
+    std::string pendingCodePage;
     std::string out;
 
     void openGroup()
@@ -223,11 +228,11 @@ private:
         if (word == "uc")
             state.unicodeFallbackLength = std::clamp (static_cast<int> (parameter), 0, 16);
         else if (word == "ansicpg")
-            setDocumentCodePage (codePageFromNumber (static_cast<int> (parameter)).value_or (CodePage::Windows1252));
+            setDocumentCodePage (codePageFromNumber (static_cast<int> (parameter)).value_or ("WINDOWS-1252"));
         else if (word == "mac")
-            setDocumentCodePage (CodePage::MacRoman);
+            setDocumentCodePage ("MACINTOSH");
         else if (word == "ansi" || word == "pc" || word == "pca")
-            setDocumentCodePage (CodePage::Windows1252);
+            setDocumentCodePage ("WINDOWS-1252");
         else if (word == "fonttbl")
         {
             state.fontTable = true;
@@ -265,7 +270,7 @@ private:
             emitCodePoint (' ');
     }
 
-    void setDocumentCodePage (CodePage page)
+    void setDocumentCodePage (const std::string& page)
     {
         documentCodePage = page;
         state.codePage = page;
@@ -286,6 +291,7 @@ private:
     {
         if (state.skip)
             return;
+        flushBytes();
         if (unit >= 0xD800 && unit <= 0xDBFF)
         {
             flushSurrogate();
@@ -309,7 +315,26 @@ private:
 
     void emitByte (unsigned char byte)
     {
-        emitCodePoint (decodeCodePageByte (state.codePage, byte));
+        if (state.skip)
+            return;
+        flushSurrogate();
+        if (pendingCodePage != state.codePage)
+        {
+            flushBytes();
+            pendingCodePage = state.codePage;
+        }
+        pendingBytes.push_back (static_cast<char> (byte));
+    }
+
+    void flushBytes()
+    {
+        if (pendingBytes.empty())
+            return;
+        const auto text = decodeCodePage (pendingBytes, pendingCodePage);
+        const auto decoded = decodeUtf8CodePoints (std::string_view (text));
+        pendingBytes.clear();
+        for (auto cp : decoded.codePoints)
+            appendCodePoint (cp);
     }
 
     void flushSurrogate()
@@ -324,7 +349,13 @@ private:
     {
         if (state.skip)
             return;
+        flushBytes();
         flushSurrogate();
+        appendCodePoint (cp);
+    }
+
+    void appendCodePoint (uint32_t cp)
+    {
         if (cp == 0xA0)
             cp = ' ';
         if (cp < 0x20 && cp != '\t' && cp != '\n')
@@ -336,6 +367,7 @@ private:
     {
         if (state.skip)
             return;
+        flushBytes();
         flushSurrogate();
         out.push_back ('\n');
     }

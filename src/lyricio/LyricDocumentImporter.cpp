@@ -166,12 +166,12 @@ bool extractPlainTextFromFile (const juce::File& file, juce::String& text, juce:
     return false;
 }
 
-LyricImportResult importFile (const juce::File& file, double sampleRate)
+LyricImportResult importFile (const juce::File& file, double sampleRate, const juce::String& encoding)
 {
     const auto extension = normaliseExtension (file.getFileExtension());
     // Text files keep their format detection and the text file's own limits.
     if (routeFor (extension) == Route::TextFile)
-        return LyricTextFile::importFile (file, sampleRate, LyricFileFormat::Detect);
+        return LyricTextFile::importFile (file, sampleRate, LyricFileFormat::Detect, encoding);
 
     LyricImportResult result;
     juce::String text;

@@ -32,7 +32,8 @@ bool extractPlainTextFromFile (const juce::File& file, juce::String& text, juce:
 
 // The file's lyric lines: text files with format detection, documents as
 // plain text (one untimed line per non-empty line). No lines is a failure
-// with "Document "<name>" contained no lyric lines.".
-LyricImportResult importFile (const juce::File& file, double sampleRate);
+// with "Document "<name>" contained no lyric lines.". A text file is read in
+// encoding when one is named; documents say their own.
+LyricImportResult importFile (const juce::File& file, double sampleRate, const juce::String& encoding = {});
 
 } // namespace cvt::tunewright::LyricDocumentImporter

@@ -26,6 +26,10 @@ struct LyricImportResult
     // to the positions, in samples, positive = later (0 for other formats).
     // The lines already include it.
     int64_t offsetSamples = 0;
+    // The encoding a lyric text file was read in, as iconv names it ("UTF-8",
+    // "GB18030", ...; encodingLabel gives the user's name); empty for
+    // documents and pasted text.
+    juce::String encoding;
     juce::String errorMessage;  // for the user when success is false
 };
 

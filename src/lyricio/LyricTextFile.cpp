@@ -48,7 +48,8 @@ juce::String tooManyLines (const juce::File& file)
 }
 } // namespace
 
-bool readText (const juce::File& file, juce::String& text, juce::String& error)
+bool readText (const juce::File& file, juce::String& text, juce::String& error, const juce::String& encoding,
+               juce::String* encodingRead)
 {
     text.clear();
     if (! file.exists())
@@ -77,7 +78,12 @@ bool readText (const juce::File& file, juce::String& text, juce::String& error)
         return false;
     }
 
-    auto decoded = decodeTextBytes (bytes);
+    auto decoded = decodeTextBytes (bytes, encoding);
+    if (decoded.error.isNotEmpty())
+    {
+        error = decoded.error;
+        return false;
+    }
     if (! decoded.isText)
     {
         error = "The file " + quoted (file) + " is not a text file, so no lyrics could be read from it.";
@@ -89,14 +95,17 @@ bool readText (const juce::File& file, juce::String& text, juce::String& error)
         return false;
     }
     text = std::move (decoded.text);
+    if (encodingRead != nullptr)
+        *encodingRead = decoded.encoding;
     return true;
 }
 
-LyricImportResult importFile (const juce::File& file, double sampleRate, LyricFileFormat format)
+LyricImportResult importFile (const juce::File& file, double sampleRate, LyricFileFormat format, const juce::String& encoding)
 {
     LyricImportResult result;
     juce::String text;
-    if (! readText (file, text, result.errorMessage))
+    juce::String encodingRead;
+    if (! readText (file, text, result.errorMessage, encoding, &encodingRead))
         return result;
 
     if (countNonBlankLines (utf8Bytes (text)) > maxLines)
@@ -106,6 +115,7 @@ LyricImportResult importFile (const juce::File& file, double sampleRate, LyricFi
     }
 
     result = LyricFormats::importFromText (text, sampleRate, format, file.getFileExtension());
+    result.encoding = encodingRead;
     // Several time tags on one LRC line make several lines.
     if (result.lines.size() > maxLines)
     {

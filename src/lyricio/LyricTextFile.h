@@ -18,12 +18,17 @@ inline constexpr size_t maxLines = 20000;
 
 // The whole file as text; false with a sentence for the user when it is
 // missing, not a regular file, unreadable, empty, too large or not text.
-bool readText (const juce::File& file, juce::String& text, juce::String& error);
+// encoding names the encoding to read the file in (empty: recognised from
+// the bytes; see TextEncoding.h); encodingRead, when given, receives the
+// encoding the text was read in.
+bool readText (const juce::File& file, juce::String& text, juce::String& error, const juce::String& encoding = {},
+               juce::String* encodingRead = nullptr);
 
 // readText, then LyricFormats::importFromText with the file's extension.
 // A file without any lyric line fails with "Document "<name>" contained no
 // lyric lines.". On failure success is false and errorMessage says why.
-LyricImportResult importFile (const juce::File& file, double sampleRate, LyricFileFormat format = LyricFileFormat::Detect);
+LyricImportResult importFile (const juce::File& file, double sampleRate, LyricFileFormat format = LyricFileFormat::Detect,
+                              const juce::String& encoding = {});
 
 // Writes text (LF line ends) replacing the file, with CR LF line ends and no
 // byte-order mark; false with "Could not write lyric file: <name>" on failure.

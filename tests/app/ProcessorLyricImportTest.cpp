@@ -144,6 +144,45 @@ TEST_F (ProcessorLyricImport, PastedUntimedLyricsAreAlignedAutomaticallyLikeAFil
     }
 }
 
+// "Read as…" reads the lyric file the lines came from again, in the encoding
+// the user picks, as one more undoable import; lines from anywhere else have
+// no file to read again.
+TEST_F (ProcessorLyricImport, ReadAsReadsTheLyricFileAgainInTheChosenEncoding)
+{
+    loadQuietSong();
+    juce::String error;
+    EXPECT_FALSE (processor->rereadLyricsFile ("KOI8-R", error));
+    EXPECT_EQ (error, "The lyrics did not come from a lyric text file, so there is no file to read again.");
+
+    // "Привет мир" in Windows-1251.
+    const auto file = dir.file ("song.lrc");
+    const char bytes[] = "[00:01.00]\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0\n";
+    ASSERT_TRUE (file.replaceWithData (bytes, sizeof (bytes) - 1));
+    ASSERT_TRUE (processor->importLyricsFile (file, error)) << error;
+    EXPECT_EQ (processor->getLyricFileEncodings().file, file);
+    EXPECT_TRUE (processor->getLyricFileEncodings().names.contains ("KOI8-R"));
+    const auto steps = undoSteps();
+
+    ASSERT_TRUE (processor->rereadLyricsFile ("KOI8-R", error)) << error;
+    EXPECT_EQ (textsOf (lines()), std::vector<juce::String> { juce::String::fromUTF8 ("оПХБЕР ЛХП") });
+    EXPECT_EQ (processor->getLyricFileEncodings().current, "KOI8-R");
+    EXPECT_EQ (undoSteps(), steps + 1);
+
+    ASSERT_TRUE (processor->rereadLyricsFile ("WINDOWS-1251", error)) << error;
+    EXPECT_EQ (textsOf (lines()), std::vector<juce::String> { juce::String::fromUTF8 ("Привет мир") });
+    EXPECT_EQ (lines()[0].startSample, 44100);
+    EXPECT_EQ (processor->getLyricFileEncodings().current, "WINDOWS-1251");
+
+    EXPECT_FALSE (processor->rereadLyricsFile ("NO-SUCH-ENCODING", error));
+    EXPECT_EQ (error, "The encoding \"NO-SUCH-ENCODING\" cannot be read on this system.");
+    EXPECT_EQ (textsOf (lines()), std::vector<juce::String> { juce::String::fromUTF8 ("Привет мир") });
+
+    ASSERT_TRUE (processor->importLyricsText ("Pasted line", error)) << error;
+    EXPECT_EQ (processor->getLyricFileEncodings().file, juce::File());
+    EXPECT_TRUE (processor->getLyricFileEncodings().current.isEmpty());
+    EXPECT_FALSE (processor->rereadLyricsFile ("WINDOWS-1251", error));
+}
+
 TEST_F (ProcessorLyricImport, TheLyricImportTakesLyricFilesAndDocumentsOnly)
 {
     const auto words = dir.file ("words.PDF");

@@ -6,6 +6,7 @@
 #include "lyricio/DocumentTextHtml.h"
 
 #include "DocumentTextTestSupport.h"
+#include "EncodedTextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,9 @@ namespace cvt::tunewright
 {
 namespace
 {
-using test::utf8;
+using test::inEncoding;
 using test::nonEmptyLines;
+using test::utf8;
 
 TEST (DocumentTextHtml, LyricPageWithMarkupScriptsAndEntities)
 {
@@ -56,6 +58,25 @@ TEST (DocumentTextHtml, EncodingFromByteOrderMarkCharsetOrBytes)
     // stands, not a reason to read the whole page as Windows-1252.
     EXPECT_EQ (DocumentText::htmlText ("<p>na\xC3\xAFve</p>").trim(), utf8 ("na\xC3\xAFve"));
     EXPECT_EQ (DocumentText::htmlText ("<p>na\xC3\xAFve \xFF caf\xC3\xA9</p>").trim(), utf8 ("na\xC3\xAFve \xEF\xBF\xBD caf\xC3\xA9"));
+    // East Asian and other charsets as lyric sites declare them, and a page
+    // that declares none in a legacy encoding.
+    const std::string japanese = "夜明けの空に歌を乗せて\n遠い街まで届けたい";
+    const std::string russian = "Тихо падает снег за окном\nМы с тобою вдвоём у огня";
+    const std::string chinese = "春风吹过小河边\n我在等你回到我身边\n夜里的星星一闪一闪\n像你的眼睛看着我\n不管路有多远多长";
+    const std::string polish = "Świeci księżyc nad łąką zieloną\nŹródło szumi, płyną łzy gorące";
+    std::vector<std::pair<std::string, std::string>> pages {
+        { "<meta charset=\"Shift_JIS\"><pre>" + inEncoding (japanese, "SHIFT_JIS") + "</pre>", japanese },
+        { "<meta http-equiv=\"content-type\" content=\"text/html; charset=koi8-r\"><pre>" + inEncoding (russian, "KOI8-R") + "</pre>",
+          russian },
+        { "<meta charset=\"iso-8859-2\"><pre>" + inEncoding (polish, "ISO-8859-2") + "</pre>", polish },
+        { "<meta charset=\"x-cp1250\"><pre>" + inEncoding (polish, "CP1250") + "</pre>", polish },
+        { "<html><body><pre>" + inEncoding (chinese, "GBK") + "</pre></body></html>", chinese },
+    };
+    // A charset that does not keep ASCII (EBCDIC) cannot be what the markup
+    // was written in: the bytes are read as if nothing were declared.
+    pages.push_back ({ "<meta charset=\"cp037\"><pre>na\xC3\xAFve</pre>", "naïve" });
+    for (const auto& [page, text] : pages)
+        EXPECT_EQ (DocumentText::htmlText (page).trim(), utf8 (text.c_str())) << text;
     // UTF-16 with its byte-order mark.
     const std::string utf16 ("\xFF\xFE<\0p\0>\0\xE9\0t\0\xE9\0<\0/\0p\0>\0", 22);
     EXPECT_EQ (DocumentText::htmlText (utf16).trim(), utf8 ("\xC3\xA9t\xC3\xA9"));

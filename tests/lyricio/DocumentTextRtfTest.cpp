@@ -7,6 +7,7 @@
 #include "lyricio/DocumentTextRtf.h"
 
 #include "DocumentTextTestSupport.h"
+#include "EncodedTextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,9 @@ namespace cvt::tunewright
 {
 namespace
 {
-using test::utf8;
+using test::inEncoding;
 using test::nonEmptyLines;
+using test::utf8;
 
 TEST (DocumentTextRtf, TextEditDocumentWithAccentsUnicodeAndAnotherCodePage)
 {
@@ -62,6 +64,32 @@ TEST (DocumentTextRtf, WordDocumentKeepsBodyTextOnly)
                                                            "after picture", "shown result",
                                                            utf8 ("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84"),
                                                            utf8 ("Dash\xE2\x80\x94" "and \xE2\x80\x93" " end") }));
+}
+
+// Word writes the bytes of a Japanese or Chinese character as two \'hh
+// escapes; the code page comes from the font's charset or the document's
+// \ansicpg.
+TEST (DocumentTextRtf, DoubleByteAndOtherCodePagesOfDocumentsAndFonts)
+{
+    const auto escaped = [] (const std::string& text, const char* encoding) {
+        std::string rtf;
+        for (char c : inEncoding (text, encoding))
+            rtf += juce::String::formatted ("\\'%02x", static_cast<unsigned char> (c)).toStdString();
+        return rtf;
+    };
+    const std::string words = "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS Mincho;}"
+                              "{\\f1\\fswiss\\fcharset0 Arial;}{\\f2\\fnil\\fcharset134 SimSun;}}\n"
+                              + std::string ("\\pard\\f0 ") + escaped ("夜明けの空に歌を", "SHIFT_JIS") + "\\par\n"
+                              + "\\f1 caf\\'e9 \\u8364 ?\\par\n\\f2 " + escaped ("春风吹过小河边", "GBK") + "\\par\n}";
+    EXPECT_EQ (nonEmptyLines (DocumentText::rtfText (words).value_or ("")),
+               std::vector<juce::String> ({ utf8 ("夜明けの空に歌を"), utf8 ("café €"), utf8 ("春风吹过小河边") }));
+
+    const std::string koi8 = "{\\rtf1\\ansi\\ansicpg20866 " + escaped ("Тихо падает снег", "KOI8-R") + "}";
+    EXPECT_EQ (DocumentText::rtfText (koi8).value_or (""), utf8 ("Тихо падает снег"));
+    // An EBCDIC code page would turn the markup itself into other letters.
+    EXPECT_EQ (DocumentText::rtfText ("{\\rtf1\\ansi\\ansicpg37 caf\\'e9}").value_or (""), utf8 ("café"));
+    // A lead byte without its second byte is one U+FFFD, and the text goes on.
+    EXPECT_EQ (DocumentText::rtfText ("{\\rtf1\\ansi\\ansicpg932 \\'82\\par ok}").value_or (""), utf8 ("\xEF\xBF\xBD\nok"));
 }
 
 TEST (DocumentTextRtf, NotRtfIsNothingAndDamagedRtfEndsCleanly)

@@ -585,6 +585,40 @@ TEST_F (EditorDocked, TheLyricsViewsUndoTakesBackMixEditsInOrderAsCtrlZDoes)
     EXPECT_FLOAT_EQ ((float) processor->getMixValue (MixControl::outputGain, 0), 0.5f);
 }
 
+// "Read as…" in the lyrics view reads the imported file again in the encoding
+// picked, ticks it, and says what was done.
+TEST_F (EditorDocked, ReadAsReadsTheImportedLyricFileAgain)
+{
+    editor->getLyricsModeButton().onClick();
+    auto* docked = editor->getDockedLyrics();
+    ASSERT_NE (docked, nullptr);
+
+    // "Привет мир" in Windows-1251.
+    const auto file = dir.file ("words.lrc");
+    const char bytes[] = "[00:01.00]\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0\n";
+    ASSERT_TRUE (file.replaceWithData (bytes, sizeof (bytes) - 1));
+    docked->importChosenFile (file);
+    EXPECT_EQ (editor->getBannerText(), "Imported lyrics: words.lrc");
+
+    const auto itemNamed = [] (const juce::PopupMenu& menu, const juce::String& text) {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == text)
+                return it.getItem();
+        return juce::PopupMenu::Item();
+    };
+    const auto koi8 = itemNamed (docked->makeReadAsMenu(), "Cyrillic (KOI8-R)");
+    ASSERT_NE (koi8.itemID, 0);
+    EXPECT_TRUE (koi8.isEnabled);
+    EXPECT_FALSE (koi8.isTicked);
+    docked->readAsMenuResult (koi8.itemID);
+
+    const auto& lines = processor->getDocument().getState().lines;
+    ASSERT_EQ (lines.size(), 1u);
+    EXPECT_EQ (lines[0].text, juce::String::fromUTF8 ("оПХБЕР ЛХП"));
+    EXPECT_EQ (editor->getBannerText(), "Read lyrics as Cyrillic (KOI8-R): words.lrc");
+    EXPECT_TRUE (itemNamed (docked->makeReadAsMenu(), "Cyrillic (KOI8-R)").isTicked);
+}
+
 TEST_F (EditorDocked, ThePresentationStateComesBackWithANewEditor)
 {
     editor->getLyricsModeButton().onClick();

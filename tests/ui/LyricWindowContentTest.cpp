@@ -293,13 +293,20 @@ TEST_F (LyricView, TopRowLayout)
         juce::Rectangle<int> bounds;
     };
     const Case cases[] {
-        { "Import...", { 10, 8, 70, 30 } }, { "Export...", { 84, 8, 70, 30 } }, { "Loop line", { 158, 8, 72, 30 } },
-        { "Follow", { 234, 8, 54, 30 } },   { "A-", { 292, 8, 30, 30 } },       { "A+", { 326, 8, 30, 30 } },
-        { "Dock", { 828, 8, 62, 30 } },     { "Edit", { 776, 8, 48, 30 } },     { "Redo", { 724, 8, 48, 30 } },
+        { "Import...", { 10, 8, 70, 30 } },
+        { "Export...", { 84, 8, 70, 30 } },
+        { "Read as\xE2\x80\xA6", { 158, 8, 70, 30 } },
+        { "Loop line", { 232, 8, 72, 30 } },
+        { "Follow", { 308, 8, 54, 30 } },
+        { "A-", { 366, 8, 30, 30 } },
+        { "A+", { 400, 8, 30, 30 } },
+        { "Dock", { 828, 8, 62, 30 } },
+        { "Edit", { 776, 8, 48, 30 } },
+        { "Redo", { 724, 8, 48, 30 } },
         { "Undo", { 672, 8, 48, 30 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (content.findButton (c.text)->getBounds(), c.bounds) << c.text;
+        EXPECT_EQ (content.findButton (juce::String::fromUTF8 (c.text))->getBounds(), c.bounds) << c.text;
     EXPECT_EQ (content.getListBox().getBounds(), juce::Rectangle<int> (10, 46, 880, 446));
 
     content.setEditMode (true);
@@ -390,6 +397,76 @@ TEST_F (LyricView, ChosenFilesReachTheCallbacks)
     content.importChosenFile (existing);
     EXPECT_EQ (imported.size(), 2u);
     folder.deleteRecursively();
+}
+
+// "Read as…" lists the encodings with the one the file was read in ticked; a
+// pick reaches onReadAs. Without a lyric text file the items cannot be picked.
+TEST_F (LyricView, ReadAsOffersTheEncodingsWithTheCurrentOneTicked)
+{
+    ASSERT_NE (content.findButton (juce::String::fromUTF8 ("Read as\xE2\x80\xA6")), nullptr);
+    EXPECT_TRUE (content.findButton (juce::String::fromUTF8 ("Read as\xE2\x80\xA6"))->isVisible());
+
+    LyricWindowContent::EncodingMenu choices { { "UTF-8", "WINDOWS-1251", "KOI8-R" },
+                                               { "Unicode (UTF-8)", "Cyrillic (Windows-1251)", "Cyrillic (KOI8-R)" },
+                                               "WINDOWS-1251",
+                                               "song.lrc" };
+    content.getEncodingMenu = [&] { return choices; };
+    std::vector<juce::String> picked;
+    content.onReadAs = [&] (const juce::String& encoding) { picked.push_back (encoding); };
+
+    struct Item
+    {
+        juce::String text;
+        bool enabled, ticked, header;
+    };
+    const auto itemsOf = [] (const juce::PopupMenu& menu) {
+        std::vector<Item> items;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            items.push_back ({ item.text, item.isEnabled, item.isTicked, item.isSectionHeader });
+        }
+        return items;
+    };
+    const auto expectItems = [&] (const std::vector<Item>& expected) {
+        const auto items = itemsOf (content.makeReadAsMenu());
+        ASSERT_EQ (items.size(), expected.size());
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            EXPECT_EQ (items[i].text, expected[i].text) << i;
+            EXPECT_EQ (items[i].ticked, expected[i].ticked) << i;
+            EXPECT_EQ (items[i].header, expected[i].header) << i;
+            if (! expected[i].header)
+                EXPECT_EQ (items[i].enabled, expected[i].enabled) << i;
+        }
+    };
+
+    expectItems ({ { "Read \"song.lrc\" as", true, false, true },
+                   { "Unicode (UTF-8)", true, false, false },
+                   { "Cyrillic (Windows-1251)", true, true, false },
+                   { "Cyrillic (KOI8-R)", true, false, false } });
+    content.readAsMenuResult (3);
+    content.readAsMenuResult (0); // dismissed
+    content.readAsMenuResult (9);
+    EXPECT_EQ (picked, std::vector<juce::String> { "KOI8-R" });
+
+    // An encoding recognised in the file but not offered is shown first, ticked.
+    choices.current = "IBM855";
+    expectItems ({ { "Read \"song.lrc\" as", true, false, true },
+                   { "IBM855", true, true, false },
+                   { "Unicode (UTF-8)", true, false, false },
+                   { "Cyrillic (Windows-1251)", true, false, false },
+                   { "Cyrillic (KOI8-R)", true, false, false } });
+    content.readAsMenuResult (1);
+    content.readAsMenuResult (2);
+    EXPECT_EQ (picked, (std::vector<juce::String> { "KOI8-R", "IBM855", "UTF-8" }));
+
+    choices.current.clear();
+    choices.fileName.clear();
+    expectItems ({ { "Import a lyric text file to choose its encoding", true, false, true },
+                   { "Unicode (UTF-8)", false, false, false },
+                   { "Cyrillic (Windows-1251)", false, false, false },
+                   { "Cyrillic (KOI8-R)", false, false, false } });
 }
 
 TEST_F (LyricView, ThemeColoursTheControls)

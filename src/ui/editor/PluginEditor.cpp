@@ -242,6 +242,26 @@ void TunewrightAudioProcessorEditor::wireLyricContentCallbacks (LyricWindowConte
                                         else
                                             e.showStatusBanner (error, true);
                                     });
+    content.getEncodingMenu = [safe = SafeEditor (this)] {
+        if (safe == nullptr)
+            return LyricWindowContent::EncodingMenu {};
+        const auto encodings = safe->processor.getLyricFileEncodings();
+        return LyricWindowContent::EncodingMenu { encodings.names, encodings.labels, encodings.current,
+                                                  encodings.file.getFileName() };
+    };
+    content.onReadAs = guarded ([] (TunewrightAudioProcessorEditor& e, const juce::String& encoding) {
+        juce::String error;
+        if (e.processor.rereadLyricsFile (encoding, error))
+        {
+            const auto encodings = e.processor.getLyricFileEncodings();
+            const auto index = encodings.names.indexOf (encoding, true);
+            e.showStatusBanner ("Read lyrics as " + (index >= 0 ? encodings.labels[index] : encoding)
+                                    + ": " + encodings.file.getFileName(),
+                                false);
+        }
+        else
+            e.showStatusBanner (error, true);
+    });
     content.onExportFile = guarded ([] (TunewrightAudioProcessorEditor& e, const juce::File& file)
                                     {
                                         juce::String error;

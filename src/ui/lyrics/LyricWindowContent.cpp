@@ -43,6 +43,7 @@ LyricWindowContent::LyricWindowContent (PracticeEngine& engineToUse, SongDocumen
     const std::pair<juce::TextButton*, const char*> tips[] = {
         { &importButton, "Import lyrics from a file (LRC, SRT, WebVTT, text or a document)" },
         { &exportButton, "Export the lyrics with their times (LRC, SRT or WebVTT)" },
+        { &readAsButton, "Read the lyric file again in another encoding, when its letters look wrong" },
         { &editButton, "Edit the lyric lines and their times" },
         { &loopLineButton, "Loop the selected line (sets A and B around it)" },
         { &followButton, "Keep the sung line in view while playing" },
@@ -72,7 +73,7 @@ LyricWindowContent::LyricWindowContent (PracticeEngine& engineToUse, SongDocumen
         b->setLookAndFeel (&buttonLookAndFeel);
         addChildComponent (b);
     }
-    for (auto* b : { &importButton, &exportButton, &editButton, &loopLineButton, &followButton, &fontDownButton,
+    for (auto* b : { &importButton, &exportButton, &readAsButton, &editButton, &loopLineButton, &followButton, &fontDownButton,
                      &fontUpButton, &undoButton, &redoButton, &dockButton })
         b->setVisible (true);
 
@@ -107,9 +108,9 @@ LyricWindowContent::~LyricWindowContent()
 }
 
 //==============================================================================
-std::array<juce::TextButton*, 23> LyricWindowContent::allButtons() noexcept
+std::array<juce::TextButton*, 24> LyricWindowContent::allButtons() noexcept
 {
-    return { &importButton, &exportButton, &editButton, &loopLineButton, &followButton, &fontDownButton,
+    return { &importButton, &exportButton, &readAsButton, &editButton, &loopLineButton, &followButton, &fontDownButton,
              &fontUpButton, &undoButton, &redoButton, &dockButton, &playerButton, &applyButton,
              &tapTimeButton, &addLineButton, &pasteButton, &deleteButton, &splitButton, &mergeButton,
              &realignLineButton, &realignLoopButton, &realignAllButton, &offsetEarlierButton,
@@ -350,6 +351,7 @@ void LyricWindowContent::resized()
         topRow.left (playerButton, 62);
     topRow.left (importButton, 70);
     topRow.left (exportButton, 70);
+    topRow.left (readAsButton, 70);
     topRow.left (loopLineButton, 72);
     topRow.left (followButton, 54);
     topRow.left (fontDownButton, 30);

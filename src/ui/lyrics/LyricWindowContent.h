@@ -33,6 +33,17 @@ public:
     // All optional; an unset callback makes its control inert.
     std::function<void (const juce::File& file)> onImportFile;
     std::function<void (const juce::File& file)> onExportFile;
+    // "Read as…": the encodings the lyric file the lines came from can be read
+    // in again, and the one it was read in (ticked in the menu).
+    struct EncodingMenu
+    {
+        juce::StringArray names;  // what onReadAs is given
+        juce::StringArray labels; // what the menu shows, in the same order
+        juce::String current;     // a name; empty when the lines came from no text file
+        juce::String fileName;
+    };
+    std::function<EncodingMenu()> getEncodingMenu;
+    std::function<void (const juce::String& encoding)> onReadAs;
     // Text the user pastes, to be read as lyrics; true when the document's
     // lines were replaced.
     std::function<bool (const juce::String& text)> onPasteText;
@@ -78,6 +89,11 @@ public:
     // is exported to.
     void importChosenFile (const juce::File& file);
     void exportChosenFile (const juce::File& file);
+    // The "Read as…" menu, and what picking its item numbered result does (0:
+    // the menu was dismissed). The items can be picked only when the lines
+    // came from a lyric text file.
+    juce::PopupMenu makeReadAsMenu();
+    void readAsMenuResult (int result);
 
     const ThemePalette& getTheme() const noexcept { return palette; }
     bool isEditMode() const noexcept { return editMode; }
@@ -114,6 +130,7 @@ private:
     // Button actions (LyricWindowContentActions.cpp).
     void chooseImportFile();
     void chooseExportFile();
+    void chooseReadAsEncoding();
     void toggleEditMode();
     void loopSelectedLine();
     void toggleFollowMode();
@@ -131,7 +148,7 @@ private:
     void nudgeOffset (int direction);
 
     void wireButtons();
-    std::array<juce::TextButton*, 23> allButtons() noexcept;
+    std::array<juce::TextButton*, 24> allButtons() noexcept;
     void updateEditModeVisibility();
     void colourButtons();
     int64_t lyricOffset() const noexcept;
@@ -149,7 +166,8 @@ private:
     int activeRow = -1;
     uint64_t lastChangeCount = 0;  // 0: never rebuilt (the document's revision starts at 1)
 
-    juce::TextButton importButton { "Import..." }, exportButton { "Export..." }, editButton { "Edit" },
+    juce::TextButton importButton { "Import..." }, exportButton { "Export..." },
+        readAsButton { juce::String::fromUTF8 ("Read as\xE2\x80\xA6") }, editButton { "Edit" },
         loopLineButton { "Loop line" }, followButton { "Follow" }, fontDownButton { "A-" }, fontUpButton { "A+" },
         undoButton { "Undo" }, redoButton { "Redo" }, dockButton { "Dock" }, playerButton { "Player" };
     juce::TextButton applyButton { "Apply" }, tapTimeButton { "Tap Time" }, addLineButton { "+ Line" },
@@ -161,6 +179,7 @@ private:
     juce::Label offsetLabel;
     juce::Label sourceLabel;
     std::unique_ptr<juce::FileChooser> activeChooser;
+    juce::StringArray readAsNames; // the encodings of the menu's items, from 1
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LyricWindowContent)
 };

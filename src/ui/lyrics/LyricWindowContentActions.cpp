@@ -20,6 +20,7 @@ void LyricWindowContent::wireButtons()
     const Entry entries[] {
         { importButton, [this] { chooseImportFile(); } },
         { exportButton, [this] { chooseExportFile(); } },
+        { readAsButton, [this] { chooseReadAsEncoding(); } },
         { editButton, [this] { toggleEditMode(); } },
         { loopLineButton, [this] { loopSelectedLine(); } },
         { followButton, [this] { toggleFollowMode(); } },
@@ -68,6 +69,44 @@ void LyricWindowContent::chooseExportFile()
         if (safeThis != nullptr)
             safeThis->exportChosenFile (chooser.getResult());
     });
+}
+
+void LyricWindowContent::chooseReadAsEncoding()
+{
+    makeReadAsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&readAsButton),
+                                    [safeThis = juce::Component::SafePointer (this)] (int result) {
+                                        if (safeThis != nullptr)
+                                            safeThis->readAsMenuResult (result);
+                                    });
+}
+
+juce::PopupMenu LyricWindowContent::makeReadAsMenu()
+{
+    const auto choices = getEncodingMenu ? getEncodingMenu() : EncodingMenu {};
+    const bool haveFile = choices.current.isNotEmpty();
+    juce::PopupMenu menu;
+    menu.addSectionHeader (haveFile ? "Read \"" + choices.fileName + "\" as"
+                                    : juce::String ("Import a lyric text file to choose its encoding"));
+    // An encoding recognised in the file but not among the common ones is
+    // still shown, ticked.
+    readAsNames.clear();
+    juce::StringArray labels;
+    if (haveFile && ! choices.names.contains (choices.current, true))
+    {
+        readAsNames.add (choices.current);
+        labels.add (choices.current);
+    }
+    readAsNames.addArray (choices.names);
+    labels.addArray (choices.labels);
+    for (int i = 0; i < readAsNames.size(); ++i)
+        menu.addItem (i + 1, labels[i], haveFile, readAsNames[i].equalsIgnoreCase (choices.current));
+    return menu;
+}
+
+void LyricWindowContent::readAsMenuResult (int result)
+{
+    if (result > 0 && result <= readAsNames.size() && onReadAs)
+        onReadAs (readAsNames[result - 1]);
 }
 
 void LyricWindowContent::importChosenFile (const juce::File& file)

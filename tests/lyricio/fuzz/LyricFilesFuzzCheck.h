@@ -91,6 +91,13 @@ inline std::string checkLyricFileBytes (const uint8_t* data, size_t size)
     const auto decoded = decodeTextBytes (bytes);
     if (! isValidUtf8 (utf8Bytes (decoded.text)))
         return "decoded text is not UTF-8";
+    // Read as the encoding the user picks: any bytes in any of them.
+    const auto& encodings = commonEncodings();
+    const auto chosen = decodeTextBytes (bytes, encodings[(selector >> 3) % encodings.size()].name);
+    if (! isValidUtf8 (utf8Bytes (chosen.text)))
+        return "text read in a chosen encoding is not UTF-8";
+    if (chosen.error.isNotEmpty())
+        return "an offered encoding cannot be read";
     const juce::String texts[] { decoded.text, juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size())) };
     for (const auto& text : texts)
     {
