@@ -144,15 +144,16 @@ public:
                 written += count;
                 continue;
             }
-            if (position >= pendingEnd && position - pendingEnd <= forwardLimit && ! finished)
+            if (position >= pendingEnd && position - pendingEnd <= forwardLimit)
             {
-                if (! decodeNextFrame())
+                if (finished || ! decodeNextFrame())
+                {
                     finished = true;
+                    break;  // a stream shorter than its packets said reads as silence there
+                }
                 continue;
             }
-            if (position >= pendingEnd && finished && seeks > 0)
-                break;  // a file shorter than its packets said reads as silence there
-            if (++seeks > 2 || ! seekTo (position))
+            if (++seeks > 1 || ! seekTo (position))
                 break;
         }
 
@@ -401,8 +402,7 @@ private:
     bool seekTo (juce::int64 position)
     {
         if (timestampsUnreliable)
-            return position >= pendingStart + pendingFrames() ? decodeForwardTo (position)
-                                                              : openAtStart() && decodeNextFrame() && decodeForwardTo (position);
+            return (position >= pendingStart || (openAtStart() && decodeNextFrame())) && decodeForwardTo (position);
         const auto* parameters = audioStream()->codecpar;
         const juce::int64 margin = std::max<juce::int64> (parameters->seek_preroll, 0) + 2 * std::max (grid, 1024)
                                    + (juce::int64) (sampleRate / 20.0);
@@ -422,11 +422,13 @@ private:
             anchorNextFrame = true;
             if (! decodeNextFrame())
                 break;
+            // Containers index only some places (WebM: one cue a cluster), so the
+            // landing may lie seconds before the position.
             if (pendingStart <= position)
-                return true;
+                return decodeForwardTo (position);
         }
         // From the start: always right, and quick for what lies near it.
-        return openAtStart() && decodeNextFrame();
+        return openAtStart() && decodeNextFrame() && decodeForwardTo (position);
     }
 
     const juce::int64 origin;

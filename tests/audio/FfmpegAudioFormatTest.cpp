@@ -80,7 +80,7 @@ protected:
             GTEST_SKIP() << "this ffmpeg has no " << c.encoder << " encoder";
         // An odd length that ends inside a codec frame, one click inside the first
         // frame (where the encoder delay sits) and one near the padded end.
-        const auto frames = (int64_t) (c.sampleRate * 3.0) + 123;
+        const auto frames = (int64_t) (c.sampleRate * 7.0) + 123;
         source = { c.sampleRate, frames, { 300, frames / 3 + 7, frames / 2 + 1001, frames - 900 } };
         const auto wav = test::writeWav (dir.file ("source.wav"), c.channels, c.sampleRate, frames, 24,
                                          [this] (int channel, int64_t frame) { return source (channel, frame); });
