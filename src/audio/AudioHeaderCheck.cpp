@@ -106,10 +106,11 @@ juce::String checkContainer (Walk& walk, AudioHeaderFacts& facts)
             return checkFlac (walk, facts, tag);
         return checkMp3 (walk, facts, tag);
     }
-    if (startsWithFrameSync (head, available) || hasMp3Extension (walk.name))
-        return checkMp3 (walk, facts, 0);
+    // Before the MP3 name: an M4A or WebM file named .mp3 still plays.
     if (const auto format = ffmpegContainer (head, available, walk.name); format.isNotEmpty())
         return checkFfmpeg (walk, facts, format);
+    if (startsWithFrameSync (head, available) || hasMp3Extension (walk.name))
+        return checkMp3 (walk, facts, 0);
     return loadMessages::unreadable (walk.name);
 }
 

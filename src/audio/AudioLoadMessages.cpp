@@ -131,7 +131,7 @@ juce::String unsupportedCompression (const juce::String& name, const juce::Strin
 
 juce::String noAudioStream (const juce::String& name, const juce::String& format)
 {
-    return name + " is a " + format + " file without sound: it holds no audio track to practise with. "
+    return name + " holds no sound: this " + format + " file has no audio track to practise with. "
                   "Open the song's audio, or a video that has sound.";
 }
 
