@@ -58,7 +58,8 @@ juce::String ffmpegContainer (const uint8_t* p, int available, const juce::Strin
 {
     const auto extension = name.fromLastOccurrenceOf (".", false, false).toLowerCase();
     if (available >= 8 && (tagIs (p + 4, "ftyp") || tagIs (p + 4, "moov") || tagIs (p + 4, "mdat") || tagIs (p + 4, "wide")))
-        return extension == "m4a" ? "M4A" : extension == "mov" ? "MOV" : "MP4";
+        return extension == "m4a" ? "M4A" : extension == "mov" ? "MOV"
+                                                               : "MP4";
     if (available >= 4 && be32 (p) == 0x1a45dfa3)
         return extension == "webm" ? "WebM" : "Matroska";
     if (available >= 8 && std::memcmp (p, "\x30\x26\xb2\x75\x8e\x66\xcf\x11", 8) == 0)

@@ -27,7 +27,7 @@ enum class AudioContainer
     flac,
     ogg,
     mp3,
-    ffmpeg  // MP4/M4A/MOV, Matroska/WebM, Ogg other than Vorbis, ASF/WMA, ADTS AAC
+    ffmpeg // MP4/M4A/MOV, Matroska/WebM, Ogg other than Vorbis, ASF/WMA, ADTS AAC
 };
 
 struct AudioHeaderFacts

@@ -132,7 +132,7 @@ juce::String unsupportedCompression (const juce::String& name, const juce::Strin
 juce::String noAudioStream (const juce::String& name, const juce::String& format)
 {
     return name + " holds no sound: this " + format + " file has no audio track to practise with. "
-                  "Open the song's audio, or a video that has sound.";
+                                                      "Open the song's audio, or a video that has sound.";
 }
 
 juce::String noMp3Audio (const juce::String& name)

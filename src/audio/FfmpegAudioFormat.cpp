@@ -149,7 +149,7 @@ public:
                 if (finished || ! decodeNextFrame())
                 {
                     finished = true;
-                    break;  // a stream shorter than its packets said reads as silence there
+                    break; // a stream shorter than its packets said reads as silence there
                 }
                 continue;
             }
@@ -292,7 +292,7 @@ private:
     bool convert (const AVFrame& decoded)
     {
         if (decoded.sample_rate != (int) sampleRate)
-            return false;  // a reader has one rate: a stream that changes it ends there
+            return false; // a reader has one rate: a stream that changes it ends there
         if (resampler == nullptr || av_channel_layout_compare (&decoded.ch_layout, &resamplerInput) != 0
             || decoded.format != resamplerFormat)
         {
@@ -358,7 +358,7 @@ private:
                 return true;
             }
             if (received != AVERROR (EAGAIN))
-                return false;  // AVERROR_EOF once drained, or a decoder that cannot go on
+                return false; // AVERROR_EOF once drained, or a decoder that cannot go on
             if (drained)
                 return false;
 
@@ -370,7 +370,7 @@ private:
                 continue;
             }
             if (packet->stream_index == streamIndex)
-                avcodec_send_packet (decoder.get(), packet.get());  // a damaged packet is skipped
+                avcodec_send_packet (decoder.get(), packet.get()); // a damaged packet is skipped
             av_packet_unref (packet.get());
         }
     }
@@ -441,13 +441,13 @@ private:
     std::unique_ptr<AVFrame, FrameCloser> frame;
     int streamIndex = -1;
 
-    juce::int64 firstSample = 0;  // the timeline's position of sample 0, in samples
+    juce::int64 firstSample = 0; // the timeline's position of sample 0, in samples
     int grid = 0;
     juce::int64 gridOrigin = 0;
     bool coarseTimestamps = false;
     bool timestampsUnreliable = false;
 
-    std::vector<float> pending;  // the last decoded frame, interleaved
+    std::vector<float> pending; // the last decoded frame, interleaved
     juce::int64 pendingStart = 0;
     bool anchorNextFrame = false;
     bool drained = false;

@@ -61,7 +61,7 @@ bool FfmpegDemuxer::open()
     const int opened = avformat_open_input (&context, nullptr, nullptr, &options);
     av_dict_free (&options);
     if (opened < 0)
-        return false;  // avformat_open_input frees the context on failure
+        return false; // avformat_open_input frees the context on failure
     format.reset (context);
     return avformat_find_stream_info (context, nullptr) >= 0;
 }

@@ -19,11 +19,31 @@ struct NameCase
 
 // Upper and mixed case too.
 const NameCase nameCases[] = {
-    { "a.wav", true },   { "b.WAV", true },   { "c.bwf", true },    { "d.Aif", true },  { "e.aiff", true },
-    { "f.AIFC", true },  { "g.flac", true },  { "h.OGG", true },    { "i.mp3", true },  { "j.Mp3", true },
-    { "k.m4a", true },   { "l.AAC", true },   { "m.txt", false },   { "n", false },     { "o.wav.bak", false },
-    { "p.mp2", false },  { "wav", false },    { "q.Opus", true },   { "r.wma", true },  { "s.MKV", true },
-    { "t.webm", true },  { "u.mov", true },   { "v.mp4", true },    { "w.jpg", false }, { "x.srt", false },
+    { "a.wav", true },
+    { "b.WAV", true },
+    { "c.bwf", true },
+    { "d.Aif", true },
+    { "e.aiff", true },
+    { "f.AIFC", true },
+    { "g.flac", true },
+    { "h.OGG", true },
+    { "i.mp3", true },
+    { "j.Mp3", true },
+    { "k.m4a", true },
+    { "l.AAC", true },
+    { "m.txt", false },
+    { "n", false },
+    { "o.wav.bak", false },
+    { "p.mp2", false },
+    { "wav", false },
+    { "q.Opus", true },
+    { "r.wma", true },
+    { "s.MKV", true },
+    { "t.webm", true },
+    { "u.mov", true },
+    { "v.mp4", true },
+    { "w.jpg", false },
+    { "x.srt", false },
 };
 
 TEST (OpenableFiles, OneListNamedAlikeEverywhere)
@@ -76,7 +96,7 @@ TEST (OpenableFiles, DesktopEntryOffersTheSameFiles)
     listed.removeEmptyStrings();
     ASSERT_FALSE (listed.isEmpty()) << entry.getFullPathName();
 
-    juce::StringPairArray canonical;  // alias -> type
+    juce::StringPairArray canonical; // alias -> type
     for (const auto& line : juce::StringArray::fromLines (aliases.loadFileAsString()))
         canonical.set (line.upToFirstOccurrenceOf (" ", false, false), line.fromFirstOccurrenceOf (" ", false, false));
     const auto resolve = [&] (const juce::String& type) {

@@ -3,8 +3,8 @@
 // difference between two reads, and a quiet tone with clicks at known samples.
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <vector>
@@ -67,8 +67,7 @@ struct ClickSource
         for (auto click : clicks)
             if (frame == click)
                 return channel == 0 ? 0.8f : -0.8f;
-        return (float) (0.05 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * (double) frame / sampleRate
-                                          + channel));
+        return (float) (0.05 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * (double) frame / sampleRate + channel));
     }
 };
 

@@ -24,9 +24,9 @@ using test::readSequentially;
 
 enum class Length
 {
-    ofTheSource,  // the container says how long the song is, and the encoder's delay is marked
-    toAMillisecond,  // as ofTheSource, in an MP4 whose edit list counts milliseconds (ffmpeg's default)
-    asDecoded,    // no gapless facts: what ffmpeg decodes, the encoder's delay and padding included
+    ofTheSource,    // the container says how long the song is, and the encoder's delay is marked
+    toAMillisecond, // as ofTheSource, in an MP4 whose edit list counts milliseconds (ffmpeg's default)
+    asDecoded,      // no gapless facts: what ffmpeg decodes, the encoder's delay and padding included
     // As asDecoded, from an encoder that drops samples (ffmpeg's WMA encoder
     // loses about 2.5 %): the clicks move, so they are sought where a read
     // from the start finds them.
@@ -40,8 +40,8 @@ struct FfmpegCase
     double sampleRate;
     int channels;
     const char* encoder;
-    juce::StringArray options;  // after the inputs: codec, container, ...
-    bool video;                 // a picture track first, the song's audio second
+    juce::StringArray options; // after the inputs: codec, container, ...
+    bool video;                // a picture track first, the song's audio second
     Length length;
 };
 void PrintTo (const FfmpegCase& c, std::ostream* os) { *os << c.name; }
@@ -92,7 +92,8 @@ protected:
         command.addArray (c.options);
         command.addArray ({ "-ar", juce::String ((int) c.sampleRate), file.getFullPathName() });
         const auto made = test::runTool (command);
-        ASSERT_EQ (made.exitCode, 0) << command.joinIntoString (" ") << "\n" << made.output;
+        ASSERT_EQ (made.exitCode, 0) << command.joinIntoString (" ") << "\n"
+                                     << made.output;
         reference = ffmpegDecoded (file, dir.file ("reference.f32"));
     }
 
@@ -119,7 +120,7 @@ TEST_P (FfmpegFiles, LengthAndSamplesAreFfmpegsOwn)
         EXPECT_EQ (reader->lengthInSamples, source.frames);
     else if (c.length == Length::toAMillisecond)
         EXPECT_NEAR ((double) reader->lengthInSamples, (double) source.frames, c.sampleRate / 1000.0);
-    else  // asDecoded, asDecodedWithClicksMoved
+    else // asDecoded, asDecodedWithClicksMoved
         EXPECT_EQ (reader->lengthInSamples, referenceFrames());
     ASSERT_LE (reader->lengthInSamples, referenceFrames());
 

@@ -1,9 +1,9 @@
 // Tests for the libmpg123 MP3 reader: exact length and sample positions for
 // MPEG-1, 2 and 2.5 files from lame, the same samples whether read in order or
 // after a seek, files without a gapless tag, and files that are not (whole) MP3s.
-#include "audio/AudioFormats.h"
 #include "audio/Mpg123AudioFormat.h"
 #include "DecoderTestSupport.h"
+#include "audio/AudioFormats.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
