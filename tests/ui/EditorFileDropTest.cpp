@@ -93,7 +93,23 @@ TEST_F (FileDrop, AudioNamesAreTheOpenableOnesInAnyCase)
         const char* name;
         bool audio;
     };
-    const Case cases[] = { { "a.wav", true }, { "b.BWF", true }, { "c.aif", true }, { "d.AIFF", true }, { "e.aifc", true }, { "f.Flac", true }, { "g.ogg", true }, { "h.MP3", true }, { "i.m4a", true }, { "j.AAC", true }, { "k.jpg", false }, { "l", false }, { "m.opus", true }, { "n.Mkv", true }, { "o.srt", false } };
+    const Case cases[] = {
+        { "a.wav", true },
+        { "b.BWF", true },
+        { "c.aif", true },
+        { "d.AIFF", true },
+        { "e.aifc", true },
+        { "f.Flac", true },
+        { "g.ogg", true },
+        { "h.MP3", true },
+        { "i.m4a", true },
+        { "j.AAC", true },
+        { "k.jpg", false },
+        { "l", false },
+        { "m.opus", true },
+        { "n.Mkv", true },
+        { "o.srt", false },
+    };
     const auto noLyrics = [] (const juce::String&) { return false; };
     for (const auto& c : cases)
     {
