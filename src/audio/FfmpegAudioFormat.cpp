@@ -218,6 +218,9 @@ private:
         if (index < 0)
             return scan;
         auto* context = scanner.context();
+        // An MP4 states the length itself; reading a video's every byte at each open would only confirm it.
+        if (scanner.containerName() == "MP4" && context->streams[index]->duration > 0)
+            return scan;
         for (unsigned int i = 0; i < context->nb_streams; ++i)
             context->streams[i]->discard = (int) i == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         const int rate = context->streams[index]->codecpar->sample_rate;
