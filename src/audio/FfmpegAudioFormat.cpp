@@ -82,7 +82,7 @@ public:
         if (! decodeNextFrame() || pendingFrames() == 0)
             return false;
         const auto* stream = audioStream();
-        firstSample = toSamples (frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : 0);
+        firstSample = toSamples (pendingTimestamp != AV_NOPTS_VALUE ? pendingTimestamp : 0);
         // Containers timed in milliseconds put frames off by up to half one; they
         // are moved to the codec's frame grid, which starts where the first
         // frame's removed delay began.
@@ -342,13 +342,13 @@ private:
             const int received = avcodec_receive_frame (decoder.get(), frame.get());
             if (received == 0)
             {
-                const bool anchored = anchorNextFrame;
+                const auto timestamp = frame->best_effort_timestamp;
                 juce::int64 position = next;
-                if (anchored)
+                if (anchorNextFrame)
                 {
-                    if (frame->best_effort_timestamp == AV_NOPTS_VALUE)
+                    if (timestamp == AV_NOPTS_VALUE)
                         return false;
-                    position = snapToGrid (toSamples (frame->best_effort_timestamp) - firstSample);
+                    position = snapToGrid (toSamples (timestamp) - firstSample);
                 }
                 const bool ok = frame->nb_samples > 0 ? convert (*frame) : true;
                 av_frame_unref (frame.get());
@@ -358,6 +358,7 @@ private:
                     continue;
                 anchorNextFrame = false;
                 pendingStart = position;
+                pendingTimestamp = timestamp;
                 return true;
             }
             if (received != AVERROR (EAGAIN))
@@ -452,6 +453,7 @@ private:
 
     std::vector<float> pending; // the last decoded frame, interleaved
     juce::int64 pendingStart = 0;
+    int64_t pendingTimestamp = AV_NOPTS_VALUE; // of the pending frame, in the stream's time base
     bool anchorNextFrame = false;
     bool drained = false;
     bool finished = false;

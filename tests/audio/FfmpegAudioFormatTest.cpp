@@ -43,6 +43,7 @@ struct FfmpegCase
     juce::StringArray options; // after the inputs: codec, container, ...
     bool video;                // a picture track first, the song's audio second
     Length length;
+    double audioStart = 0.0; // seconds into the container's timeline the sound starts
 };
 void PrintTo (const FfmpegCase& c, std::ostream* os) { *os << c.name; }
 
@@ -85,7 +86,10 @@ protected:
         const auto wav = test::writeWav (dir.file ("source.wav"), c.channels, c.sampleRate, frames, 24,
                                          [this] (int channel, int64_t frame) { return source (channel, frame); });
         file = dir.file (juce::String (c.name) + "." + c.extension);
-        juce::StringArray command { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav.getFullPathName() };
+        juce::StringArray command { "ffmpeg", "-nostdin", "-v", "error", "-y" };
+        if (c.audioStart > 0.0)
+            command.addArray ({ "-itsoffset", juce::String (c.audioStart) });
+        command.addArray ({ "-i", wav.getFullPathName() });
         if (c.video)
             command.addArray ({ "-f", "lavfi", "-i", "color=c=navy:s=64x48:r=10:d=" + juce::String (frames / c.sampleRate + 1.0),
                                 "-map", "1:v", "-map", "0:a", "-c:v", "mpeg4", "-shortest" });
@@ -214,6 +218,8 @@ INSTANTIATE_TEST_SUITE_P (
         FfmpegCase { "wma_stereo_44k", "wma", 44100.0, 2, "wmav2", { "-c:a", "wmav2" }, false, Length::asDecodedWithClicksMoved },
         FfmpegCase { "mp4_video_aac_stereo_48k", "mp4", 48000.0, 2, "aac", { "-c:a", "aac" }, true, Length::toAMillisecond },
         FfmpegCase { "mkv_video_aac_mono_32k", "mkv", 32000.0, 1, "aac", { "-c:a", "aac" }, true, Length::asDecoded },
+        // A lesson whose sound starts after the picture: sample 0 is its first sound.
+        FfmpegCase { "mkv_video_opus_starting_late", "mkv", 48000.0, 2, "libopus", { "-c:a", "libopus" }, true, Length::ofTheSource, 0.5 },
         FfmpegCase { "mov_video_alac_stereo_88k", "mov", 88200.0, 2, "alac", { "-c:a", "alac" }, true, Length::ofTheSource }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
