@@ -1,7 +1,7 @@
 // What a drop on the main window means: the plan for every mix of folders,
 // audio files and lyric files, and what the editor then does with it.
-#include "ui/editor/EditorFileDrop.h"
 #include "EditorPromptsTestSupport.h"
+#include "ui/editor/EditorFileDrop.h"
 
 namespace cvt::tunewright
 {
