@@ -179,7 +179,7 @@ TEST_P (FfmpegFiles, ClicksStayInPlaceAfterSeeks)
 
     // Forward and backward jumps on one reader, in no order, each landing just
     // before a click, then reads anywhere that must give the samples of reading in
-    // order (to the decoder's rounding after a restart).
+    // order.
     std::mt19937 random (4321);
     for (int round = 0; round < 3; ++round)
         for (auto at : found)
@@ -195,29 +195,35 @@ TEST_P (FfmpegFiles, ClicksStayInPlaceAfterSeeks)
                              (double) peakNear (inOrder, channel, at - start, 1500), 2.0)
                     << "click at " << at << " read from " << start << ", channel " << channel;
         }
+    // AAC, ALAC and WMA decode a frame of pre-roll to the very samples; Opus's
+    // decoder converges within its 80 ms pre-roll to a few 1e-5 (a sample out
+    // of place differs by about 2e-3 on the tone). The AAC files are made
+    // without noise substitution, whose random generator in the decoder does not
+    // restart with a seek and would hide a sample out of place.
+    const float afterASeek = juce::String (c.encoder) == "libopus" ? 1.0e-4f : 0.0f;
     for (int i = 0; i < 16; ++i)
     {
         const auto start = std::uniform_int_distribution<int64_t> (0, length - 1) (random);
         const int count = std::uniform_int_distribution<int> (1, 5000) (random);
-        EXPECT_LE (maxDifference (all, start, readRange (*reader, start, count)), 2.0e-3f)
+        EXPECT_LE (maxDifference (all, start, readRange (*reader, start, count)), afterASeek)
             << "read of " << count << " at " << start << " of " << length;
     }
-    EXPECT_LE (maxDifference (all, length - 10, readRange (*reader, length - 10, 500)), 2.0e-3f);
+    EXPECT_LE (maxDifference (all, length - 10, readRange (*reader, length - 10, 500)), afterASeek);
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Containers, FfmpegFiles,
     ::testing::Values (
-        FfmpegCase { "aac_m4a_stereo_44k", "m4a", 44100.0, 2, "aac", { "-c:a", "aac", "-b:a", "128k", "-movie_timescale", "44100" }, false, Length::ofTheSource },
-        FfmpegCase { "aac_m4a_mono_22k", "m4a", 22050.0, 1, "aac", { "-c:a", "aac", "-movie_timescale", "22050" }, false, Length::ofTheSource },
-        FfmpegCase { "aac_adts_stereo_48k", "aac", 48000.0, 2, "aac", { "-c:a", "aac", "-f", "adts" }, false, Length::asDecoded },
+        FfmpegCase { "aac_m4a_stereo_44k", "m4a", 44100.0, 2, "aac", { "-c:a", "aac", "-aac_pns", "0", "-b:a", "128k", "-movie_timescale", "44100" }, false, Length::ofTheSource },
+        FfmpegCase { "aac_m4a_mono_22k", "m4a", 22050.0, 1, "aac", { "-c:a", "aac", "-aac_pns", "0", "-movie_timescale", "22050" }, false, Length::ofTheSource },
+        FfmpegCase { "aac_adts_stereo_48k", "aac", 48000.0, 2, "aac", { "-c:a", "aac", "-aac_pns", "0", "-f", "adts" }, false, Length::asDecoded },
         FfmpegCase { "alac_m4a_stereo_96k", "m4a", 96000.0, 2, "alac", { "-c:a", "alac" }, false, Length::ofTheSource },
         FfmpegCase { "alac_m4a_mono_22k", "m4a", 22050.0, 1, "alac", { "-c:a", "alac" }, false, Length::ofTheSource },
         FfmpegCase { "opus_ogg_stereo_48k", "opus", 48000.0, 2, "libopus", { "-c:a", "libopus" }, false, Length::ofTheSource },
         FfmpegCase { "opus_webm_mono_48k", "webm", 48000.0, 1, "libopus", { "-c:a", "libopus" }, false, Length::ofTheSource },
         FfmpegCase { "wma_stereo_44k", "wma", 44100.0, 2, "wmav2", { "-c:a", "wmav2" }, false, Length::asDecodedWithClicksMoved },
-        FfmpegCase { "mp4_video_aac_stereo_48k", "mp4", 48000.0, 2, "aac", { "-c:a", "aac" }, true, Length::toAMillisecond },
-        FfmpegCase { "mkv_video_aac_mono_32k", "mkv", 32000.0, 1, "aac", { "-c:a", "aac" }, true, Length::asDecoded },
+        FfmpegCase { "mp4_video_aac_stereo_48k", "mp4", 48000.0, 2, "aac", { "-c:a", "aac", "-aac_pns", "0" }, true, Length::toAMillisecond },
+        FfmpegCase { "mkv_video_aac_mono_32k", "mkv", 32000.0, 1, "aac", { "-c:a", "aac", "-aac_pns", "0" }, true, Length::asDecoded },
         // A lesson whose sound starts after the picture: sample 0 is its first sound.
         FfmpegCase { "mkv_video_opus_starting_late", "mkv", 48000.0, 2, "libopus", { "-c:a", "libopus" }, true, Length::ofTheSource, 0.5 },
         FfmpegCase { "mov_video_alac_stereo_88k", "mov", 88200.0, 2, "alac", { "-c:a", "alac" }, true, Length::ofTheSource }),
