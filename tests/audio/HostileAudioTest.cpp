@@ -321,6 +321,24 @@ INSTANTIATE_TEST_SUITE_P (
                         });
                     },
                     "NAME says it holds 27 h 0 min of audio, but its ..." },
+        // libavformat times Ogg Opus packets by their durations, not by a granule
+        // position out of line: the song loads as the two seconds it holds (the
+        // overview of 27 hours would not finish within the time limit).
+        NamedCase { "opus_whose_last_page_claims_27_hours_loads",
+                    [] (const juce::File& d) {
+                        return edited (fixtures().opus, d, "long.opus", [] (auto& b) {
+                            size_t last = b.getSize() - 4;
+                            while (last > 0 && std::memcmp (at (b, last), "OggS", 4) != 0)
+                                --last;
+                            auto* page = at (b, last);
+                            const uint64_t granule = (uint64_t) 27 * 3600 * 48000;
+                            for (int i = 0; i < 8; ++i)
+                                page[6 + i] = (uint8_t) (granule >> (8 * i));
+                            putLE32 (page + 22, 0);
+                            putLE32 (page + 22, oggCrc (page, b.getSize() - last));
+                        });
+                    },
+                    "" },
         NamedCase { "empty_mp3", [] (const juce::File& d) { auto f = d.getChildFile ("nothing.mp3"); f.create(); return f; },
                     juce::String ("NAME is empty (0 bytes), so there is no audio in it. ") + again },
         NamedCase { "mp3_of_tags_only",
