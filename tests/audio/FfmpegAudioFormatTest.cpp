@@ -44,6 +44,7 @@ struct FfmpegCase
     bool video;                // a picture track first, the song's audio second
     Length length;
     double audioStart = 0.0; // seconds into the container's timeline the sound starts
+    int sourceChannels = 0;  // more than `channels`: a surround mix the reader mixes down
 };
 void PrintTo (const FfmpegCase& c, std::ostream* os) { *os << c.name; }
 
@@ -53,10 +54,11 @@ bool ffmpegHasEncoder (const juce::String& encoder)
     return list.contains (" " + encoder + " ");
 }
 
-juce::MemoryBlock ffmpegDecoded (const juce::File& file, const juce::File& raw)
+juce::MemoryBlock ffmpegDecoded (const juce::File& file, const juce::File& raw, int channels)
 {
+    // -ac mixes down as the reader does (libswresample's default matrix); it leaves mono and stereo alone.
     const auto result = test::runTool ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file.getFullPathName(), "-map",
-                                         "0:a:0", "-f", "f32le", raw.getFullPathName() });
+                                         "0:a:0", "-ac", juce::String (channels), "-f", "f32le", raw.getFullPathName() });
     EXPECT_EQ (result.exitCode, 0) << result.output;
     return test::bytesOf (raw);
 }
@@ -83,7 +85,7 @@ protected:
         // frame (where the encoder delay sits) and one near the padded end.
         const auto frames = (int64_t) (c.sampleRate * 7.0) + 123;
         source = { c.sampleRate, frames, { 300, frames / 3 + 7, frames / 2 + 1001, frames - 900 } };
-        const auto wav = test::writeWav (dir.file ("source.wav"), c.channels, c.sampleRate, frames, 24,
+        const auto wav = test::writeWav (dir.file ("source.wav"), std::max (c.channels, c.sourceChannels), c.sampleRate, frames, 24,
                                          [this] (int channel, int64_t frame) { return source (channel, frame); });
         file = dir.file (juce::String (c.name) + "." + c.extension);
         juce::StringArray command { "ffmpeg", "-nostdin", "-v", "error", "-y" };
@@ -98,7 +100,7 @@ protected:
         const auto made = test::runTool (command);
         ASSERT_EQ (made.exitCode, 0) << command.joinIntoString (" ") << "\n"
                                      << made.output;
-        reference = ffmpegDecoded (file, dir.file ("reference.f32"));
+        reference = ffmpegDecoded (file, dir.file ("reference.f32"), c.channels);
     }
 
     int64_t referenceFrames() const
@@ -224,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P (
         FfmpegCase { "wma_stereo_44k", "wma", 44100.0, 2, "wmav2", { "-c:a", "wmav2" }, false, Length::asDecodedWithClicksMoved },
         FfmpegCase { "mp4_video_aac_stereo_48k", "mp4", 48000.0, 2, "aac", { "-c:a", "aac", "-aac_pns", "0" }, true, Length::toAMillisecond },
         FfmpegCase { "mkv_video_aac_mono_32k", "mkv", 32000.0, 1, "aac", { "-c:a", "aac", "-aac_pns", "0" }, true, Length::asDecoded },
+        FfmpegCase { "aac_m4a_5_1_48k_mixed_to_stereo", "m4a", 48000.0, 2, "aac", { "-c:a", "aac", "-aac_pns", "0", "-movie_timescale", "48000" }, false, Length::ofTheSource, 0.0, 6 },
         // A lesson whose sound starts after the picture: sample 0 is its first sound.
         FfmpegCase { "mkv_video_opus_starting_late", "mkv", 48000.0, 2, "libopus", { "-c:a", "libopus" }, true, Length::ofTheSource, 0.5 },
         FfmpegCase { "mov_video_alac_stereo_88k", "mov", 88200.0, 2, "alac", { "-c:a", "alac" }, true, Length::ofTheSource }),
