@@ -86,6 +86,8 @@ endforeach()
 pkg_check_modules(TW_RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 # MP3 decoding: JUCE's own reader miscounts MPEG-2/2.5 frames and keeps the encoder delay.
 pkg_check_modules(TW_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+# AAC, ALAC, Opus, WMA and the sound of videos.
+pkg_check_modules(TW_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
 pkg_check_modules(TW_POPPLER REQUIRED IMPORTED_TARGET poppler-cpp)
 # The song's tempo for the count-in: aubio's beat tracker.
 pkg_check_modules(TW_AUBIO REQUIRED IMPORTED_TARGET aubio)

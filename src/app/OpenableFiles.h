@@ -8,8 +8,9 @@
 namespace cvt::tunewright
 {
 
-// ".wav", ".bwf", ".aiff", ".aif", ".aifc", ".flac", ".ogg", ".mp3": lower case,
-// in the order the formats are registered.
+// ".wav", ".bwf", ".aiff", ".aif", ".aifc", ".flac", ".ogg", ".mp3", then the
+// FFmpeg reader's (".m4a", ".aac", ".opus", ".wma", ".mp4", ".mkv", ...): lower
+// case, in the order the formats are registered.
 const juce::StringArray& openableAudioExtensions();
 
 // Whether the file's extension, in any case, is one of them.

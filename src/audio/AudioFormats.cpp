@@ -1,6 +1,7 @@
 // The program's set of audio formats and its reader factory; see audio/AudioFormats.h.
 #include "audio/AudioFormats.h"
 
+#include "audio/FfmpegAudioFormat.h"
 #include "audio/Float64PcmReader.h"
 #include "audio/Mpg123AudioFormat.h"
 #include "audio/RegularFileCheck.h"
@@ -21,6 +22,7 @@ void registerProgramFormats (juce::AudioFormatManager& formats)
     formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
    #endif
     formats.registerFormat (new Mpg123AudioFormat(), false);
+    formats.registerFormat (new FfmpegAudioFormat(), false);
 }
 
 std::unique_ptr<juce::AudioFormatReader> createCheckedReader (std::unique_ptr<juce::InputStream> stream,
@@ -46,6 +48,7 @@ std::unique_ptr<juce::AudioFormatReader> createCheckedReader (std::unique_ptr<ju
         case AudioContainer::ogg: format = std::make_unique<juce::OggVorbisAudioFormat>(); break;
        #endif
         case AudioContainer::mp3: format = std::make_unique<Mpg123AudioFormat>(); break;
+        case AudioContainer::ffmpeg: format = std::make_unique<FfmpegAudioFormat>(); break;
         default: break;
     }
     if (format == nullptr)

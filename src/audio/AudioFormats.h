@@ -1,6 +1,7 @@
 // The audio formats the program reads: JUCE's WAV, AIFF, FLAC and Ogg Vorbis
-// readers, our libmpg123 reader for MP3 in place of JUCE's, and our reader for
-// 64-bit float PCM. Every reader in the program is made here, and only for a
+// readers, our libmpg123 reader for MP3 in place of JUCE's, our reader for
+// 64-bit float PCM, and after them our FFmpeg reader for AAC, ALAC, Opus, WMA
+// and the sound of videos. Every reader in the program is made here, and only for a
 // file whose header passed checkAudioHeader (audio/AudioHeaderCheck.h): the
 // container its bytes say, never its name, picks the decoder, and the decoder
 // sees no byte past what the header check allows. Called by AudioFileLoader

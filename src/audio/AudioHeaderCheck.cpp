@@ -53,6 +53,23 @@ bool startsWithFrameSync (const uint8_t* p, int64_t available)
            && (p[2] & 0xf0) != 0xf0 && (p[2] & 0x0c) != 0x0c;
 }
 
+// The containers handed to FFmpeg, by their first bytes; the name for sentences.
+juce::String ffmpegContainer (const uint8_t* p, int available, const juce::String& name)
+{
+    const auto extension = name.fromLastOccurrenceOf (".", false, false).toLowerCase();
+    if (available >= 8 && (tagIs (p + 4, "ftyp") || tagIs (p + 4, "moov") || tagIs (p + 4, "mdat") || tagIs (p + 4, "wide")))
+        return extension == "m4a" ? "M4A" : extension == "mov" ? "MOV"
+                                                               : "MP4";
+    if (available >= 4 && be32 (p) == 0x1a45dfa3)
+        return extension == "webm" ? "WebM" : "Matroska";
+    if (available >= 8 && std::memcmp (p, "\x30\x26\xb2\x75\x8e\x66\xcf\x11", 8) == 0)
+        return extension == "wma" ? "WMA" : "ASF";
+    // ADTS: the sync word with MPEG layer 0, which no MP3 frame has.
+    if (available >= 7 && p[0] == 0xff && (p[1] & 0xf6) == 0xf0)
+        return "AAC";
+    return {};
+}
+
 juce::String checkContainer (Walk& walk, AudioHeaderFacts& facts)
 {
     if (walk.size == 0)
@@ -90,6 +107,9 @@ juce::String checkContainer (Walk& walk, AudioHeaderFacts& facts)
             return checkFlac (walk, facts, tag);
         return checkMp3 (walk, facts, tag);
     }
+    // Before the MP3 name: an M4A or WebM file named .mp3 still plays.
+    if (const auto format = ffmpegContainer (head, available, walk.name); format.isNotEmpty())
+        return checkFfmpeg (walk, facts, format);
     if (startsWithFrameSync (head, available) || hasMp3Extension (walk.name))
         return checkMp3 (walk, facts, 0);
     return loadMessages::unreadable (walk.name);

@@ -3,7 +3,8 @@
 // the bit depth loops JUCE's AIFF reader forever, a chunk claiming 2 GB makes
 // it allocate 2 GB, a length field of 2^54 frames keeps the overview decoding
 // for ever. This check walks the container (WAV/RF64/BWF, AIFF/AIFC, FLAC,
-// Ogg, MP3) within the bytes the file really has and refuses, with a sentence
+// Ogg, MP3; the containers FFmpeg reads are opened by libavformat with its own
+// bounds) within the bytes the file really has and refuses, with a sentence
 // from AudioLoadMessages, what cannot be real. Called by AudioFileLoader and by
 // the reader factory (AudioFormats.h) for every reader the program makes.
 #pragma once
@@ -25,7 +26,8 @@ enum class AudioContainer
     aifc,
     flac,
     ogg,
-    mp3
+    mp3,
+    ffmpeg // MP4/M4A/MOV, Matroska/WebM, Ogg other than Vorbis, ASF/WMA, ADTS AAC
 };
 
 struct AudioHeaderFacts

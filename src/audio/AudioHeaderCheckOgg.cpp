@@ -1,5 +1,5 @@
 // The Ogg header walk: the first page and the identification packet it must
-// hold. Only Vorbis is decoded; the other codecs get their own sentence.
+// hold. Vorbis is decoded by JUCE's reader; Opus, FLAC and Speex go to FFmpeg.
 #include "audio/AudioHeaderWalk.h"
 #include "audio/AudioLoadMessages.h"
 
@@ -37,13 +37,13 @@ juce::String checkOgg (Walk& walk, AudioHeaderFacts& facts)
                                : loadMessages::cutInsideHeader (name, "Ogg");
 
     if (std::memcmp (packet, "OpusHead", 8) == 0)
-        return loadMessages::otherOggCodec (name, "Opus");
+        return checkFfmpeg (walk, facts, "Ogg Opus");
     if (std::memcmp (packet, "\x7f" "FLAC", 5) == 0)
-        return loadMessages::otherOggCodec (name, "FLAC");
+        return checkFfmpeg (walk, facts, "Ogg FLAC");
     if (std::memcmp (packet, "Speex   ", 8) == 0)
-        return loadMessages::otherOggCodec (name, "Speex");
+        return checkFfmpeg (walk, facts, "Ogg Speex");
     if (std::memcmp (packet, "\x80theora", 7) == 0)
-        return loadMessages::otherOggCodec (name, "Theora video");
+        return checkFfmpeg (walk, facts, "Ogg");
     if (std::memcmp (packet, "\x01vorbis", 7) != 0)
         return loadMessages::unreadable (name);
     if (wanted < 30)

@@ -71,6 +71,8 @@ juce::String checkAiff (Walk& walk, AudioHeaderFacts& facts);
 juce::String checkFlac (Walk& walk, AudioHeaderFacts& facts, int64_t start);
 juce::String checkOgg (Walk& walk, AudioHeaderFacts& facts);
 juce::String checkMp3 (Walk& walk, AudioHeaderFacts& facts, int64_t start);
+// Through libavformat; `format` names the container for sentences.
+juce::String checkFfmpeg (Walk& walk, AudioHeaderFacts& facts, const juce::String& format);
 
 // The bytes of the ID3v2 tag at `offset` (header and footer included), 0 when
 // there is none, -1 when its size is not a valid one.

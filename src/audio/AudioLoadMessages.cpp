@@ -129,9 +129,10 @@ juce::String unsupportedCompression (const juce::String& name, const juce::Strin
            + "', which Tunewright cannot read: convert it to AIFF, WAV or FLAC.";
 }
 
-juce::String otherOggCodec (const juce::String& name, const juce::String& codec)
+juce::String noAudioStream (const juce::String& name, const juce::String& format)
 {
-    return name + " is an Ogg " + codec + " file; Tunewright reads Ogg Vorbis only: convert it to Ogg Vorbis, FLAC, MP3 or WAV.";
+    return name + " holds no sound: this " + format + " file has no audio track to practise with. "
+                                                      "Open the song's audio, or a video that has sound.";
 }
 
 juce::String noMp3Audio (const juce::String& name)

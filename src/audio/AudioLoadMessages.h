@@ -32,7 +32,8 @@ juce::String sampleRate (const juce::String& name, double rate);
 juce::String lengthBeyondFile (const juce::String& name, double statedSeconds, int64_t fileBytes, double possibleSeconds);
 juce::String compressedWav (const juce::String& name, int formatTag);
 juce::String unsupportedCompression (const juce::String& name, const juce::String& compression);
-juce::String otherOggCodec (const juce::String& name, const juce::String& codec);
+// A video, or a container of subtitles, without a sound track.
+juce::String noAudioStream (const juce::String& name, const juce::String& format);
 juce::String noMp3Audio (const juce::String& name);
 juce::String undecodable (const juce::String& name, const juce::String& format);
 juce::String emptyOrInvalid();

@@ -104,10 +104,11 @@ TEST_F (ProcessorStems, ASeventeenthFileIsNotLoaded)
 TEST_F (ProcessorStems, UnsupportedOrUnloadableBatchesSaySo)
 {
     juce::String error;
-    const auto m4a = dir.file ("vocals.m4a");
-    m4a.replaceWithText ("x");
-    EXPECT_FALSE (processor.loadStemFiles ({ m4a }, error));
-    EXPECT_EQ (error, "No supported stem audio files (.wav, .bwf, .aiff, .aif, .aifc, .flac, .ogg, .mp3) were found.");
+    const auto picture = dir.file ("vocals.jpg");
+    picture.replaceWithText ("x");
+    EXPECT_FALSE (processor.loadStemFiles ({ picture }, error));
+    EXPECT_EQ (error, "No supported stem audio files (.wav, .bwf, .aiff, .aif, .aifc, .flac, .ogg, .mp3, .m4a, .m4b, .aac, "
+                      ".opus, .oga, .wma, .mp4, .m4v, .mov, .mkv, .mka, .webm) were found.");
 
     const auto broken = dir.file ("vocals.wav");
     broken.replaceWithText ("not audio");

@@ -52,6 +52,20 @@ TEST (AudioHeaderFuzzRegressions, TheSeedsDecode)
         EXPECT_TRUE (outcome.problem.isEmpty()) << outcome.problem;
         EXPECT_GT (outcome.frames, 4000);
     }
+    if (! test::toolExists ("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is needed for the seeds FFmpeg decodes";
+    for (const juce::String name : { "seed.m4a", "seed.aac", "seed.opus", "seed.webm", "seed.wma", "seed.mkv" })
+    {
+        SCOPED_TRACE (name.toStdString());
+        const auto seed = dir.file (name);
+        ASSERT_EQ (test::runTool ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", source.getFullPathName(),
+                                    seed.getFullPathName() })
+                       .exitCode,
+                   0);
+        const auto outcome = exercise (seed);
+        EXPECT_TRUE (outcome.problem.isEmpty()) << outcome.problem;
+        EXPECT_GT (outcome.frames, 4000);
+    }
 }
 } // namespace
 } // namespace cvt::tunewright

@@ -122,6 +122,33 @@ struct Fixtures
         run ({ "flac", "-s", "-f", source.getFullPathName(), "-o", flac.getFullPathName() });
         run ({ "oggenc", "-Q", source.getFullPathName(), "-o", ogg.getFullPathName() });
         run ({ "lame", "--silent", source.getFullPathName(), mp3.getFullPathName() });
+        // What FFmpeg decodes; the videos carry a small picture track before the sound.
+        const auto ffmpeg = [&source] (const juce::File& out, const juce::StringArray& options, bool video) {
+            juce::StringArray command { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", source.getFullPathName() };
+            if (video)
+                command.addArray ({ "-f", "lavfi", "-i", "color=c=navy:s=64x48:r=10:d=2", "-map", "1:v", "-map", "0:a",
+                                    "-c:v", "mpeg4" });
+            command.addArray (options);
+            command.add (out.getFullPathName());
+            run (command);
+        };
+        ffmpeg (m4a, { "-c:a", "aac" }, false);
+        ffmpeg (adts, { "-c:a", "aac", "-f", "adts" }, false);
+        ffmpeg (alac, { "-c:a", "alac" }, false);
+        ffmpeg (opus, { "-c:a", "libopus" }, false);
+        ffmpeg (webm, { "-c:a", "libopus" }, false);
+        ffmpeg (wma, { "-c:a", "wmav2" }, false);
+        ffmpeg (mp4, { "-c:a", "aac" }, true);
+        ffmpeg (mkv, { "-c:a", "aac" }, true);
+    }
+
+    // The fixture of a kind: its container's extension, or "alac".
+    juce::File of (const juce::String& kind) const
+    {
+        for (const auto* f : { &wav, &aiff, &flac, &ogg, &mp3, &m4a, &adts, &opus, &webm, &wma, &mp4, &mkv })
+            if (f->getFileExtension() == "." + kind)
+                return *f;
+        return alac;
     }
 
     static void run (const juce::StringArray& command)
@@ -132,7 +159,10 @@ struct Fixtures
 
     test::TempDir dir;
     juce::File wav = dir.file ("song.wav"), aiff = dir.file ("song.aiff"), flac = dir.file ("song.flac"),
-               ogg = dir.file ("song.ogg"), mp3 = dir.file ("song.mp3");
+               ogg = dir.file ("song.ogg"), mp3 = dir.file ("song.mp3"), m4a = dir.file ("song.m4a"),
+               adts = dir.file ("song.aac"), alac = dir.file ("lossless.m4a"), opus = dir.file ("song.opus"),
+               webm = dir.file ("song.webm"), wma = dir.file ("song.wma"), mp4 = dir.file ("lesson.mp4"),
+               mkv = dir.file ("lesson.mkv");
 };
 
 Fixtures& fixtures()
@@ -291,6 +321,24 @@ INSTANTIATE_TEST_SUITE_P (
                         });
                     },
                     "NAME says it holds 27 h 0 min of audio, but its ..." },
+        // libavformat times Ogg Opus packets by their durations, not by a granule
+        // position out of line: the song loads as the two seconds it holds (the
+        // overview of 27 hours would not finish within the time limit).
+        NamedCase { "opus_whose_last_page_claims_27_hours_loads",
+                    [] (const juce::File& d) {
+                        return edited (fixtures().opus, d, "long.opus", [] (auto& b) {
+                            size_t last = b.getSize() - 4;
+                            while (last > 0 && std::memcmp (at (b, last), "OggS", 4) != 0)
+                                --last;
+                            auto* page = at (b, last);
+                            const uint64_t granule = (uint64_t) 27 * 3600 * 48000;
+                            for (int i = 0; i < 8; ++i)
+                                page[6 + i] = (uint8_t) (granule >> (8 * i));
+                            putLE32 (page + 22, 0);
+                            putLE32 (page + 22, oggCrc (page, b.getSize() - last));
+                        });
+                    },
+                    "" },
         NamedCase { "empty_mp3", [] (const juce::File& d) { auto f = d.getChildFile ("nothing.mp3"); f.create(); return f; },
                     juce::String ("NAME is empty (0 bytes), so there is no audio in it. ") + again },
         NamedCase { "mp3_of_tags_only",
@@ -309,6 +357,32 @@ INSTANTIATE_TEST_SUITE_P (
                     },
                     "NAME is a WAV file with compressed audio (format 0x0007), which Tunewright cannot read: "
                     "convert it to PCM WAV, FLAC or MP3." },
+        NamedCase { "empty_m4a", [] (const juce::File& d) { auto f = d.getChildFile ("nothing.m4a"); f.create(); return f; },
+                    juce::String ("NAME is empty (0 bytes), so there is no audio in it. ") + again },
+        NamedCase { "text_named_m4a",
+                    [] (const juce::File& d) { auto f = d.getChildFile ("notes.m4a"); f.replaceWithText ("Verse 1\nChorus\n"); return f; },
+                    "Unsupported or unreadable audio format: NAME" },
+        NamedCase { "mp4_video_without_sound",
+                    [] (const juce::File& d) {
+                        const auto f = d.getChildFile ("silent film.mp4");
+                        Fixtures::run ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=navy:s=64x48:r=10:d=2",
+                                         "-c:v", "mpeg4", f.getFullPathName() });
+                        return f;
+                    },
+                    "NAME holds no sound: this MP4 file has no audio track to practise with. "
+                    "Open the song's audio, or a video that has sound." },
+        NamedCase { "mkv_of_subtitles_only",
+                    [] (const juce::File& d) {
+                        const auto subtitles = d.getChildFile ("words.srt");
+                        subtitles.replaceWithText ("1\n00:00:01,000 --> 00:00:02,000\nHello\n\n");
+                        const auto f = d.getChildFile ("subtitles.mkv");
+                        Fixtures::run ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", subtitles.getFullPathName(), f.getFullPathName() });
+                        return f;
+                    },
+                    "NAME holds no sound: this Matroska file has no audio track to practise with. "
+                    "Open the song's audio, or a video that has sound." },
+        NamedCase { "mp4_video_with_sound_loads", [] (const juce::File&) { return fixtures().mp4; }, "" },
+        NamedCase { "ogg_opus_loads", [] (const juce::File&) { return fixtures().opus; }, "" },
         NamedCase { "aifc_loads",
                     [] (const juce::File& d) { return test::soxConvert (fixtures().wav, d.getChildFile ("song.aifc")); }, "" },
         NamedCase { "float64_wav_loads",
@@ -345,10 +419,8 @@ class DamagedFixture : public ::testing::TestWithParam<const char*> {};
 
 TEST_P (DamagedFixture, EveryCutAndFlipEndsSoundly)
 {
-    const juce::String extension = GetParam();
-    const auto& f = fixtures();
-    const auto source = extension == "wav" ? f.wav : extension == "aiff" ? f.aiff : extension == "flac" ? f.flac
-                        : extension == "ogg" ? f.ogg : f.mp3;
+    const auto source = fixtures().of (GetParam());
+    const auto extension = source.getFileExtension().substring (1);
     const auto original = bytesOf (source);
     test::TempDir dir;
 
@@ -372,7 +444,9 @@ TEST_P (DamagedFixture, EveryCutAndFlipEndsSoundly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Encoders, DamagedFixture, ::testing::Values ("wav", "aiff", "flac", "ogg", "mp3"));
+INSTANTIATE_TEST_SUITE_P (Encoders, DamagedFixture,
+                          ::testing::Values ("wav", "aiff", "flac", "ogg", "mp3", "m4a", "aac", "alac", "opus", "webm",
+                                             "wma", "mp4", "mkv"));
 
 } // namespace
 } // namespace cvt::tunewright

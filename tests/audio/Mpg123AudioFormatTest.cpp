@@ -1,8 +1,9 @@
 // Tests for the libmpg123 MP3 reader: exact length and sample positions for
 // MPEG-1, 2 and 2.5 files from lame, the same samples whether read in order or
 // after a seek, files without a gapless tag, and files that are not (whole) MP3s.
-#include "audio/AudioFormats.h"
 #include "audio/Mpg123AudioFormat.h"
+#include "DecoderTestSupport.h"
+#include "audio/AudioFormats.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -15,52 +16,17 @@ namespace cvt::tunewright
 {
 namespace
 {
+using test::bytesOf;
+using test::ClickSource;
+using test::maxDifference;
+using test::peakNear;
+using test::readRange;
+using test::readSequentially;
+
 std::unique_ptr<juce::AudioFormatReader> openMp3 (const juce::File& file)
 {
     Mpg123AudioFormat format;
     return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (file.createInputStream().release(), true));
-}
-
-// Reads [start, start + count) with the reader's own channel count, into a
-// buffer holding a value no decoder gives, so that every sample must be written.
-juce::AudioBuffer<float> readRange (juce::AudioFormatReader& reader, int64_t start, int count)
-{
-    juce::AudioBuffer<float> out ((int) reader.numChannels, count);
-    for (int c = 0; c < out.getNumChannels(); ++c)
-        juce::FloatVectorOperations::fill (out.getWritePointer (c), 7.0f, count);
-    EXPECT_TRUE (reader.read (&out, 0, count, start, true, reader.numChannels > 1));
-    return out;
-}
-
-// The whole file front to back in blocks that straddle MPEG frames, as playback does.
-juce::AudioBuffer<float> readSequentially (juce::AudioFormatReader& reader)
-{
-    const int length = (int) reader.lengthInSamples;
-    juce::AudioBuffer<float> all ((int) reader.numChannels, length);
-    constexpr int block = 3001;
-    for (int done = 0; done < length; done += block)
-    {
-        const int n = std::min (block, length - done);
-        const auto part = readRange (reader, done, n);
-        for (int c = 0; c < all.getNumChannels(); ++c)
-            all.copyFrom (c, done, part, c, 0, n);
-    }
-    return all;
-}
-
-// Largest difference between `part` and all[start, start + part length); samples
-// of `part` past the end of `all` are compared with silence.
-float maxDifference (const juce::AudioBuffer<float>& all, int64_t start, const juce::AudioBuffer<float>& part)
-{
-    float worst = 0.0f;
-    for (int c = 0; c < part.getNumChannels(); ++c)
-        for (int i = 0; i < part.getNumSamples(); ++i)
-        {
-            const int64_t at = start + i;
-            const float expected = at < all.getNumSamples() ? all.getSample (c, (int) at) : 0.0f;
-            worst = std::max (worst, std::abs (part.getSample (c, i) - expected));
-        }
-    return worst;
 }
 
 // After a seek libmpg123's synthesis filter restarts at another phase of its ring
@@ -70,42 +36,12 @@ float maxDifference (const juce::AudioBuffer<float>& all, int64_t start, const j
 // 1e-2 on the test tone.
 constexpr float seekRounding = 1.0e-6f;
 
-// A quiet tone, so that every stretch of the file has signal to compare, with
-// single-sample clicks (positive left, negative right) whose positions are known.
-struct ClickSource
-{
-    double sampleRate;
-    int64_t frames;
-    std::vector<int64_t> clicks;
-
-    float operator() (int channel, int64_t frame) const
-    {
-        for (auto click : clicks)
-            if (frame == click)
-                return channel == 0 ? 0.8f : -0.8f;
-        return (float) (0.05 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * (double) frame / sampleRate
-                                          + channel));
-    }
-};
-
 ClickSource clickSourceFor (double sampleRate)
 {
     // An odd length that ends inside an MPEG frame, one click inside the first
     // frame (where the encoder delay sits) and one near the padded end.
     const auto frames = (int64_t) (sampleRate * 2.0) + 123;
     return { sampleRate, frames, { 300, frames / 2 + 7, frames - 700 } };
-}
-
-// The frame of the largest magnitude within `radius` of `around` on `channel`.
-int64_t peakNear (const juce::AudioBuffer<float>& audio, int channel, int64_t around, int64_t radius)
-{
-    const int64_t from = std::max<int64_t> (0, around - radius);
-    const int64_t to = std::min<int64_t> (audio.getNumSamples(), around + radius + 1);
-    int64_t best = from;
-    for (int64_t i = from; i < to; ++i)
-        if (std::abs (audio.getSample (channel, (int) i)) > std::abs (audio.getSample (channel, (int) best)))
-            best = i;
-    return best;
 }
 
 juce::File lameEncode (const juce::File& wav, const juce::File& mp3, double sampleRate, const juce::StringArray& options)
@@ -240,13 +176,6 @@ juce::File withBytes (const juce::File& target, const juce::MemoryBlock& bytes)
 {
     target.replaceWithData (bytes.getData(), bytes.getSize());
     return target;
-}
-
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    return data;
 }
 
 juce::MemoryBlock randomBytes (size_t count, unsigned seed)

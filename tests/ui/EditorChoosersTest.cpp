@@ -12,7 +12,8 @@ namespace
 {
 using Flags = juce::FileBrowserComponent::FileChooserFlags;
 
-const juce::String audioPatterns = "*.wav;*.bwf;*.aiff;*.aif;*.aifc;*.flac;*.ogg;*.mp3";
+const juce::String audioPatterns = "*.wav;*.bwf;*.aiff;*.aif;*.aifc;*.flac;*.ogg;*.mp3;*.m4a;*.m4b;*.aac;*.opus;*.oga;"
+                                   "*.wma;*.mp4;*.m4v;*.mov;*.mkv;*.mka;*.webm";
 constexpr int openOneFile = Flags::openMode | Flags::canSelectFiles;
 // Bits a request must not carry unless it names them.
 constexpr int choiceBits = Flags::openMode | Flags::saveMode | Flags::canSelectFiles | Flags::canSelectDirectories

@@ -93,9 +93,23 @@ TEST_F (FileDrop, AudioNamesAreTheOpenableOnesInAnyCase)
         const char* name;
         bool audio;
     };
-    const Case cases[] = { { "a.wav", true },  { "b.BWF", true },  { "c.aif", true },   { "d.AIFF", true },
-                           { "e.aifc", true }, { "f.Flac", true }, { "g.ogg", true },   { "h.MP3", true },
-                           { "i.m4a", false }, { "j.aac", false }, { "k.jpg", false },  { "l", false } };
+    const Case cases[] = {
+        { "a.wav", true },
+        { "b.BWF", true },
+        { "c.aif", true },
+        { "d.AIFF", true },
+        { "e.aifc", true },
+        { "f.Flac", true },
+        { "g.ogg", true },
+        { "h.MP3", true },
+        { "i.m4a", true },
+        { "j.AAC", true },
+        { "k.jpg", false },
+        { "l", false },
+        { "m.opus", true },
+        { "n.Mkv", true },
+        { "o.srt", false },
+    };
     const auto noLyrics = [] (const juce::String&) { return false; };
     for (const auto& c : cases)
     {
@@ -117,6 +131,48 @@ TEST_F (EditorDrop, OneSongLoadsAndNamesItInTheBanner)
     EXPECT_EQ (songName(), "dropped.wav");
     EXPECT_EQ (editor->getBannerText(), "Loaded: dropped.wav");
     EXPECT_FALSE (editor->isBannerError());
+}
+
+// The files the issue found refused or failing: Ogg Vorbis, AAC in M4A and the
+// sound of an MP4 video, each through the chooser, a drop and the command line.
+TEST_F (EditorDrop, OggM4aAndAVideoOpenFromTheChooserADropAndTheCommandLine)
+{
+    if (! test::toolExists ("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is needed to write the fixtures";
+    const auto source = wav ("source.wav");
+    const auto make = [&] (const juce::String& name, const juce::StringArray& options) {
+        const auto file = dir.file (name);
+        juce::StringArray command { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", source.getFullPathName() };
+        command.addArray (options);
+        command.add (file.getFullPathName());
+        const auto made = test::runTool (command);
+        EXPECT_EQ (made.exitCode, 0) << made.output;
+        return file;
+    };
+    const juce::File files[] = {
+        make ("song.ogg", { "-c:a", "libvorbis" }),
+        make ("song.m4a", { "-c:a", "aac" }),
+        make ("lesson.mp4", { "-f", "lavfi", "-i", "color=c=navy:s=64x48:r=10:d=1", "-map", "1:v", "-map", "0:a", "-c:v", "mpeg4", "-c:a", "aac" }),
+    };
+    for (const auto& file : files)
+    {
+        const auto name = file.getFileName();
+        editor->openLoadSongChooser();
+        script.choose (file);
+        EXPECT_EQ (songName(), name);
+        EXPECT_EQ (editor->getBannerText(), "Loaded: " + name);
+
+        loadSong ("between.wav");
+        ASSERT_TRUE (editor->isInterestedInFileDrag ({ file.getFullPathName() })) << name;
+        editor->filesDropped ({ file.getFullPathName() }, 10, 10);
+        EXPECT_EQ (songName(), name);
+        EXPECT_FALSE (editor->isBannerError()) << editor->getBannerText();
+
+        loadSong ("between.wav");
+        editor->openFiles ({ file.getFullPathName() });
+        EXPECT_EQ (songName(), name);
+        EXPECT_FALSE (editor->isBannerError()) << editor->getBannerText();
+    }
 }
 
 TEST_F (EditorDrop, SongPlusLyricsImportsOnlyTheLyrics)

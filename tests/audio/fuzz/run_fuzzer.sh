@@ -2,7 +2,8 @@
 # Builds the audio-header fuzz target with clang and runs it.
 #   tests/audio/fuzz/run_fuzzer.sh [SECONDS]   (default 600)
 # Seeds are two tenths of a second in every container, made with sox, flac,
-# oggenc and lame. A crash, a time-out (10 s) or an allocation over 256 MB
+# oggenc, lame and ffmpeg (AAC in MP4 and ADTS, ALAC, Opus in Ogg and WebM,
+# WMA, Matroska). A crash, a time-out (10 s) or an allocation over 256 MB
 # stops the run and leaves the input in build-fuzz/findings/; once fixed, copy
 # it to tests/audio/fuzz/regressions/ (named refused-*.bin when it must be
 # refused) so that tunewright_tests_audio replays it.
@@ -26,6 +27,10 @@ sox "$seeds/seed.wav" -c 1 "$seeds/seed-mono.wav"
 flac -s -f "$seeds/seed.wav" -o "$seeds/seed.flac"
 oggenc -Q "$seeds/seed.wav" -o "$seeds/seed.ogg"
 lame --silent "$seeds/seed.wav" "$seeds/seed.mp3"
+for seed in seed.m4a seed.aac alac.m4a seed.opus seed.webm seed.wma seed.mkv; do
+  codec=(); [ "$seed" = alac.m4a ] && codec=(-c:a alac)
+  ffmpeg -nostdin -v error -y -i "$seeds/seed.wav" "${codec[@]}" "$seeds/$seed"
+done
 cp "$here"/regressions/* "$seeds"/ 2>/dev/null || true
 
 cd "$findings"
