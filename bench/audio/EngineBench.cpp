@@ -251,7 +251,7 @@ void BM_WorstBlock (benchmark::State& state)
     const double speed = (double) state.range (0) / 100.0;
     auto engine = makeEngine (Window::shortWindow, speed, true, true, (int) state.range (1));
     Device device;
-    double worstCpu = 0.0, worstWall = 0.0, totalCpu = 0.0;
+    double worstCpu = 0.0, worstWall = 0.0, totalCpu = 0.0, worstCpuAt = 0.0;
     const int blocks = 5 * 60 * blocksPerSecond;
     std::vector<double> cpuTimes;
     cpuTimes.reserve ((size_t) blocks);
@@ -268,12 +268,15 @@ void BM_WorstBlock (benchmark::State& state)
             const double wall = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - wallStart).count();
             totalCpu += cpu;
             cpuTimes.push_back (cpu);
+            if (cpu > worstCpu)
+                worstCpuAt = (double) k / blocksPerSecond;
             worstCpu = std::max (worstCpu, cpu);
             worstWall = std::max (worstWall, wall);
         }
     }
     state.counters["worst_block_cpu_ms"] = worstCpu;
     state.counters["worst_block_wall_ms"] = worstWall;
+    state.counters["worst_block_cpu_at_s"] = worstCpuAt; // where in the render, to tell start-up from steady play
     state.counters["mean_block_cpu_ms"] = totalCpu / blocks;
     std::sort (cpuTimes.begin(), cpuTimes.end());
     state.counters["p99.9_block_cpu_ms"] = cpuTimes[(size_t) ((double) (cpuTimes.size() - 1) * 0.999)];

@@ -437,7 +437,9 @@ TEST_F (LyricView, ReadAsOffersTheEncodingsWithTheCurrentOneTicked)
             EXPECT_EQ (items[i].ticked, expected[i].ticked) << i;
             EXPECT_EQ (items[i].header, expected[i].header) << i;
             if (! expected[i].header)
+            {
                 EXPECT_EQ (items[i].enabled, expected[i].enabled) << i;
+            }
         }
     };
 
