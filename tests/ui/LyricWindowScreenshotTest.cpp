@@ -58,6 +58,7 @@ TEST_F (LyricScreenshots, LyricsViewAndSidePanels)
     content.setSize (900, 600);
     content.setDockedMode (true);
     content.setEditMode (true);
+    content.setLyricsSource ("Lyrics from the song's tags (ID3v2 SYLT)");
     content.selectRow (5);
     content.refreshFromEngine();
     writePng (content, folder.getChildFile ("lyrics-view-edit.png"));
