@@ -3,6 +3,7 @@
 // and exporting them. Where the lines came from is kept for the lyrics view.
 #include "app/PluginProcessor.h"
 
+#include "lyricio/ChordSheets.h"
 #include "lyricio/EmbeddedLyrics.h"
 #include "lyricio/LyricDocumentImporter.h"
 #include "lyricio/LyricFormats.h"
@@ -153,11 +154,18 @@ bool TunewrightAudioProcessor::exportLyricsFile (const juce::File& file, juce::S
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const auto extension = file.getFileExtension().toLowerCase();
+    const auto& state = document.getState();
+    if (extension == ".cho" || extension == ".chordpro" || extension == ".chopro" || extension == ".crd")
+    {
+        const auto credits = readSongCredits (songPath.isNotEmpty() ? juce::File (songPath) : juce::File());
+        const ChordSheetSong sheet { credits.title, credits.artist, state.sourceSampleRate, state.globalLyricOffsetSamples,
+                                     state.lines, state.chords };
+        return LyricTextFile::writeText (file, writeChordPro (sheet), error);
+    }
     const auto format = extension == ".srt"   ? LyricFileFormat::Srt
                         : extension == ".vtt" ? LyricFileFormat::Vtt
                         : extension == ".txt" ? LyricFileFormat::PlainText
                                               : LyricFileFormat::Lrc;
-    const auto& state = document.getState();
     const auto text = LyricFormats::exportToText (state.lines, state.sourceSampleRate, format, state.globalLyricOffsetSamples);
     return LyricTextFile::writeText (file, text, error);
 }

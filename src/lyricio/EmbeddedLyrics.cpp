@@ -169,6 +169,23 @@ juce::String timedTextToLrc (const std::vector<TimedText>& entries)
     return lrc;
 }
 
+SongCredits readSongCredits (const juce::File& audioFile)
+{
+    SongCredits credits;
+    if (audioFile.existsAsFile())
+    {
+        const TagLib::FileRef ref (audioFile.getFullPathName().toRawUTF8(), false);
+        if (! ref.isNull() && ref.tag() != nullptr)
+        {
+            credits.title = fromTag (ref.tag()->title()).trim();
+            credits.artist = fromTag (ref.tag()->artist()).trim();
+        }
+    }
+    if (credits.title.isEmpty())
+        credits.title = audioFile.getFileNameWithoutExtension();
+    return credits;
+}
+
 EmbeddedLyrics readEmbeddedLyrics (const juce::File& audioFile, double sampleRate)
 {
     if (! audioFile.existsAsFile())

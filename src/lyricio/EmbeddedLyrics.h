@@ -38,4 +38,13 @@ struct TimedText
 };
 juce::String timedTextToLrc (const std::vector<TimedText>& entries);
 
+// The title and artist the song's tags name; the file's name without its
+// extension stands in for a missing title.
+struct SongCredits
+{
+    juce::String title;
+    juce::String artist;
+};
+SongCredits readSongCredits (const juce::File& audioFile);
+
 } // namespace cvt::tunewright

@@ -3,8 +3,10 @@
 // undoable step as the user's own lines, is refused with a sentence when it
 // holds nothing usable or far too much, and, being the same import as a
 // file's, starts the automatic alignment of untimed lines. Also which files
-// and extensions the lyric import takes.
+// and extensions the lyric import takes, and the chord sheet the lyric export
+// writes with the song's chords and credits.
 #include "app/ProcessorAnalysisTestSupport.h"
+#include "lyricio/EmbeddedLyricsFixtures.h"
 
 namespace cvt::tunewright
 {
@@ -209,6 +211,29 @@ TEST_F (ProcessorLyricImport, TheLyricImportTakesLyricFilesAndDocumentsOnly)
     for (const auto& c : { ExtensionCase { ".lrc", true }, { "PDF", true }, { " .Docx ", true }, { ".html", true },
                            { ".wav", false }, { "", false }, { ".lrcx", false } })
         EXPECT_EQ (TunewrightAudioProcessor::isLyricFileExtension (c.extension), c.taken) << c.extension;
+}
+
+TEST_F (ProcessorLyricImport, AChordProExportHoldsTheSongsCreditsLyricsAndChords)
+{
+    makeProcessor();
+    processor->setAutoLyricsEnabled (false);
+    const auto songFile = makeSongFile (dir, "credited.flac");
+    addXiphField (songFile, "TITLE", "Morning Song");
+    addXiphField (songFile, "ARTIST", "The Larks");
+    load (songFile);
+    drainMessages();
+    juce::String error;
+    ASSERT_TRUE (processor->importLyricsText ("[00:01.00]Wake up now\n", error)) << error;
+    ChordSegment g;
+    g.label = "G";
+    g.startSample = 44100;
+    g.endSample = 88200;
+    document().setChords ({ g });
+
+    const auto sheet = dir.file ("morning.cho");
+    ASSERT_TRUE (processor->exportLyricsFile (sheet, error)) << error;
+    // Lyric files are written with CR LF line ends, as the other exports are.
+    EXPECT_EQ (sheet.loadFileAsString(), juce::String ("{title: Morning Song}\r\n{artist: The Larks}\r\n\r\n[G]Wake up now\r\n"));
 }
 
 } // namespace

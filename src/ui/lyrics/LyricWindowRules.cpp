@@ -65,9 +65,9 @@ ChooserSettings importChooserSettings()
 
 ChooserSettings exportChooserSettings()
 {
-    return { "Export lyrics (LRC, SRT, WebVTT, TXT)",
+    return { "Export lyrics (LRC, SRT, WebVTT, TXT) or a chord sheet (ChordPro)",
              juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("lyrics.lrc"),
-             "*.lrc;*.srt;*.vtt;*.txt",
+             "*.lrc;*.srt;*.vtt;*.txt;*.cho;*.chordpro",
              juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                  | juce::FileBrowserComponent::warnAboutOverwriting };
 }
