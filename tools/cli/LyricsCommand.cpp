@@ -3,14 +3,17 @@
 // times as JSON), and imports lyrics from a document (PDF, word-processor,
 // Pages, web page) as the program's lyric import does, printing one line of
 // text per lyric line. Reads and writes files exactly as the program does;
-// "show" also reads the lyrics stored in a song file's own tags.
+// "show" also reads the lyrics stored in a song file's own tags; "convert"
+// turns a session into a chord sheet (ChordPro or a printable chart).
 #include "CliCommands.h"
 #include "LyricJson.h"
 
+#include "lyricio/ChordSheets.h"
 #include "lyricio/EmbeddedLyrics.h"
 #include "lyricio/LyricDocumentImporter.h"
 #include "lyricio/LyricFormats.h"
 #include "lyricio/LyricTextFile.h"
+#include "persistence/SessionSerializer.h"
 
 #include <cmath>
 #include <optional>
@@ -21,6 +24,7 @@ namespace cvt::tunewright::cli
 namespace
 {
 constexpr const char* usageText = "usage: tunewright-cli lyrics convert IN OUT [--to lrc|srt|vtt|txt] [--sample-rate R]\n"
+                                  "       tunewright-cli lyrics convert SESSION.twsession OUT [--to chordpro|chart]\n"
                                   "       tunewright-cli lyrics show IN|SONG [--sample-rate R]\n"
                                   "       tunewright-cli lyrics import FILE [--sample-rate R]";
 
@@ -28,6 +32,7 @@ struct LyricsArguments
 {
     juce::StringArray positional;
     std::optional<LyricFileFormat> format;
+    juce::String sheet; // "chordpro" or "chart" when a chord sheet is asked for
     double sampleRate = 44100.0;
     juce::String problem;  // why the arguments cannot be used
 };
@@ -51,6 +56,11 @@ LyricsArguments parseArguments (const juce::StringArray& args)
             continue;
         }
         const auto value = args[++i];
+        if (arg == "--to" && (value.equalsIgnoreCase ("chordpro") || value.equalsIgnoreCase ("chart")))
+        {
+            parsed.sheet = value.toLowerCase();
+            continue;
+        }
         if (arg == "--to")
         {
             const auto format = formatFromName (value.toLowerCase());
@@ -108,10 +118,46 @@ int runShow (const LyricsArguments& args)
     return exitOk;
 }
 
+// A session holds what a chord sheet needs: the lines, the chords, the song.
+int runSheet (const juce::File& in, const juce::File& out, const juce::String& kind)
+{
+    SessionSnapshotData session;
+    juce::String error;
+    if (! SessionSerializer::loadFromFile (in, session, error))
+    {
+        printError (error);
+        return exitInputError;
+    }
+    const auto& state = session.document;
+    const auto credits = readSongCredits (session.songPath.isNotEmpty() && juce::File::isAbsolutePath (session.songPath)
+                                              ? juce::File (session.songPath)
+                                              : juce::File());
+    const ChordSheetSong song { credits.title.isNotEmpty() ? credits.title : session.originalFileName.upToLastOccurrenceOf (".", false, false),
+                                credits.artist, state.sourceSampleRate, state.globalLyricOffsetSamples, state.lines, state.chords };
+    const bool chart = kind == "chart" || (kind.isEmpty() && ! out.hasFileExtension ("cho;chordpro;chopro;crd"));
+    if (! LyricTextFile::writeText (out, chart ? writeChordChart (song) : writeChordPro (song), error))
+    {
+        printError (error);
+        return exitInputError;
+    }
+    printOut ("Wrote " + juce::String (chart ? "a chord chart" : "ChordPro") + " of " + juce::String ((int) state.lines.size())
+              + " line(s) and " + juce::String ((int) state.chords.size()) + " chord(s) to " + out.getFileName() + ".");
+    return exitOk;
+}
+
 int runConvert (const LyricsArguments& args)
 {
     const auto in = argumentFile (args.positional[1]);
     const auto out = argumentFile (args.positional[2]);
+    if (in.hasFileExtension ("twsession") || args.sheet.isNotEmpty())
+    {
+        if (! in.hasFileExtension ("twsession"))
+        {
+            printError ("A chord sheet is made from a session (.twsession), which holds the chords.");
+            return exitInputError;
+        }
+        return runSheet (in, out, args.sheet);
+    }
     const auto imported = LyricTextFile::importFile (in, args.sampleRate);
     if (! imported.success)
     {
