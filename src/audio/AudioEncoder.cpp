@@ -21,10 +21,10 @@ public:
     {
         if (writer == nullptr)
             return false;
-        bool ok = writer->flush();
-        // The writer completes the header and closes the stream when deleted.
+        // The writer completes the header and closes the stream when deleted
+        // (JUCE's FLAC writer has no flush of its own).
         writer.reset();
-        return ok;
+        return true;
     }
 
 private:

@@ -186,53 +186,98 @@ RenderOutcome renderOffline (const RenderSettings& settings, const RenderSink& s
     PagePrimer primer (settings);
     std::vector<float> left (blockFrames), right (blockFrames);
     float* channels[2] = { left.data(), right.data() };
-    bool started = false;
 
-    while (outcome.frames < total)
-    {
-        if (cancel != nullptr && cancel->load())
-        {
-            outcome.cancelled = true;
-            return outcome;
-        }
-        primer.prime ((double) engine.getSnapshot().playheadSample);
-        engine.processBlock (channels, 2, blockFrames, false);
-
-        // The first output frame of the first block came from the input frame
-        // sourceFrameOfLastBlock() (negative: the stretcher's start latency);
-        // each output frame moves `speed` input frames on.
-        // The stretcher plays silence while it fills, then blocks whose first
-        // frame came from input frame sourceFrameOfLastBlock() (negative: its
-        // start delay), each output frame `speed` input frames on. Output starts
-        // at the frame that came from the range's first input frame.
-        int first = 0;
-        if (! started)
-        {
-            const double source = stretcher->sourceFrameOfLastBlock();
-            if (source + (double) blockFrames * settings.speed <= 0.0)
-                continue;
-            first = (int) std::clamp<int64_t> (std::llround (-source / settings.speed), 0, blockFrames - 1);
-            started = true;
-        }
-        const int n = (int) std::min<int64_t> (blockFrames - first, total - outcome.frames);
+    const auto emit = [&] (float* l, float* r, int64_t count) {
+        const int n = (int) std::min<int64_t> (count, total - outcome.frames);
         for (int i = 0; i < n; ++i)
         {
             const int64_t remaining = total - (outcome.frames + i);
             if (remaining <= fadeFrames)
             {
                 const auto gain = (float) (remaining - 1) / (float) fadeFrames;
-                left[(size_t) (first + i)] *= gain;
-                right[(size_t) (first + i)] *= gain;
+                l[i] *= gain;
+                r[i] *= gain;
             }
         }
-        if (n > 0 && ! sink (left.data() + first, right.data() + first, n))
+        if (n > 0 && ! sink (l, r, n))
+            return false;
+        outcome.frames += n;
+        return true;
+    };
+
+    // Output frame j of the engine came from input frame S + (j - first frame
+    // of its block) x speed, S being sourceFrameOfLastBlock() of that block
+    // (negative while the stretcher fills). The frame that came from input
+    // frame 0 starts the file; until the stretcher reports it, the blocks are
+    // held. While the stretcher settles its buffer it falls behind by a few
+    // ms; the render catches up by dropping a few frames under a crossfade.
+    std::vector<float> heldLeft, heldRight;
+    int64_t heldStart = 0, dropped = 0;
+    bool started = false;
+    const int64_t maxHeld = 64 * blockFrames;
+    const int catchUp = 8, catchUpFade = 256;
+    const int64_t blockLimit = total / blockFrames + 4096;
+
+    for (int64_t block = 0; outcome.frames < total; ++block)
+    {
+        if (cancel != nullptr && cancel->load())
         {
-            outcome.error = "The rendered audio could not be written.";
+            outcome.cancelled = true;
             return outcome;
         }
-        outcome.frames += n;
+        if (block > blockLimit)
+        {
+            outcome.error = "The render did not reach the end of the range.";
+            return outcome;
+        }
+        primer.prime ((double) engine.getSnapshot().playheadSample);
+        engine.processBlock (channels, 2, blockFrames, false);
+        const double source = stretcher->sourceFrameOfLastBlock();
+        const double startFrame = (double) (block * blockFrames) - source / settings.speed;
+
+        if (! started)
+        {
+            heldLeft.insert (heldLeft.end(), left.begin(), left.end());
+            heldRight.insert (heldRight.end(), right.begin(), right.end());
+            if ((int64_t) heldLeft.size() > maxHeld)
+            {
+                heldLeft.erase (heldLeft.begin(), heldLeft.begin() + blockFrames);
+                heldRight.erase (heldRight.begin(), heldRight.begin() + blockFrames);
+                heldStart += blockFrames;
+            }
+            if (source < 0.0)
+                continue;
+            started = true;
+            dropped = std::llround (startFrame);
+            const auto from = (size_t) std::clamp<int64_t> (dropped - heldStart, 0, (int64_t) heldLeft.size());
+            if (! emit (heldLeft.data() + from, heldRight.data() + from, (int64_t) (heldLeft.size() - from)))
+                break;
+            heldLeft = {};
+            heldRight = {};
+            continue;
+        }
+
+        int skip = 0;
+        if (startFrame - (double) dropped >= (double) catchUp)
+        {
+            skip = catchUp;
+            for (int i = catchUpFade - 1; i >= 0; --i)
+            {
+                const float w = (float) (i + 1) / (float) catchUpFade;
+                left[(size_t) (i + skip)] = (1.0f - w) * left[(size_t) i] + w * left[(size_t) (i + skip)];
+                right[(size_t) (i + skip)] = (1.0f - w) * right[(size_t) i] + w * right[(size_t) (i + skip)];
+            }
+            dropped += skip;
+        }
+        if (! emit (left.data() + skip, right.data() + skip, blockFrames - skip))
+            break;
         if (progress != nullptr)
             progress->store ((float) outcome.frames / (float) std::max<int64_t> (total, 1));
+    }
+    if (outcome.frames < total)
+    {
+        outcome.error = "The rendered audio could not be written.";
+        return outcome;
     }
     outcome.ok = true;
     return outcome;
