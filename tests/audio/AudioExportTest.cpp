@@ -1,13 +1,16 @@
 // The export job: every format writes a file the program reads back at the
 // right rate and length; a one-minute stem song at 75 % with +2 semitones and
 // a muted stem exports to FLAC of 80 s without that stem; a cancelled export
-// leaves nothing under the chosen name and keeps what was there.
+// leaves nothing under the chosen name and keeps what was there; an export of
+// what a playing engine plays leaves that engine's output sample for sample
+// as it was.
 #include "audio/AudioExport.h"
 #include "EngineTestSupport.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace cvt::tunewright
@@ -153,6 +156,61 @@ TEST (AudioExport, AnUnwritablePlaceGivesASentenceAndNoFile)
         EXPECT_TRUE (outcome.error.startsWith ("Cannot write ")) << outcome.error;
         EXPECT_FALSE (request.destination.exists());
     }
+}
+
+// The player's first 2.3 s at 0.75: the seek primes the two pages they come
+// from, so the output depends on nothing but the pages staying cached.
+std::vector<float> playFirstBlocks (PracticeEngine& engine, const AudioFileDataPtr& song,
+                                    const std::function<void()>& whilePlaying = {})
+{
+    engine.prepare (rate, 512, 2);
+    engine.setSong (song, PracticeEngine::StemPolicy::clearStems);
+    engine.setSpeed (0.75);
+    engine.setTranspose (1, 0.0);
+    engine.seekToSample (0);
+    engine.play();
+    if (whilePlaying)
+        whilePlaying();
+    std::vector<float> left (512), right (512), played;
+    float* channels[2] = { left.data(), right.data() };
+    for (int block = 0; block < 200; ++block)
+    {
+        engine.processBlock (channels, 2, 512, false);
+        played.insert (played.end(), left.begin(), left.end());
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return played;
+}
+
+TEST (AudioExport, ExportingWhatPlaysLeavesThePlayersOutputAsItWas)
+{
+    test::TempDir dir;
+    const auto file = test::writeWav (dir.file ("song.wav"), 2, rate, (int64_t) (40 * rate), 16,
+                                      [] (int, int64_t i) { return test::twoTones (rate) (0, i); });
+    PracticeEngine alone;
+    const auto reference = playFirstBlocks (alone, loadFile (file));
+
+    PracticeEngine playing;
+    std::thread exporter;
+    RenderOutcome outcome;
+    const auto played = playFirstBlocks (playing, loadFile (file), [&] {
+        ExportRequest request;
+        request.settings = renderSettingsOf (playing);
+        // Far from where the player reads, so a shared page cache would lose
+        // the player's pages.
+        request.settings.startSample = (int64_t) (20 * rate);
+        request.format = ExportFormat::wav16;
+        request.destination = dir.file ("export.wav");
+        exporter = std::thread ([&outcome, request]() mutable {
+            if (useOwnStreams (request.settings, outcome.error))
+                outcome = exportAudio (request);
+        });
+    });
+    exporter.join();
+    ASSERT_TRUE (outcome.ok) << outcome.error;
+    ASSERT_EQ (played.size(), reference.size());
+    for (size_t i = 0; i < played.size(); ++i)
+        ASSERT_EQ (played[i], reference[i]) << "frame " << i;
 }
 
 } // namespace
