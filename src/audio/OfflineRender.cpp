@@ -72,6 +72,51 @@ private:
     std::array<int64_t, stemSlotCount + 1> lastPage {};
 };
 
+// Hands a block on `shift` frames later in the stream (dropping them) or, for
+// a negative shift, earlier (playing the last ones again), crossfading from
+// the stream as it ran so that the seam never steps.
+class ShiftingCrossfade
+{
+public:
+    static constexpr int step = 8;
+    static constexpr int fade = 256;
+
+    ShiftingCrossfade()
+        : outLeft ((size_t) (blockFrames + step)), outRight ((size_t) (blockFrames + step)), tailLeft ((size_t) step),
+          tailRight ((size_t) step)
+    {
+    }
+
+    // Returns the frames now in left() and right(): n - shift.
+    int apply (const float* l, const float* r, int n, int shift)
+    {
+        const int count = n - shift;
+        for (int i = 0; i < count; ++i)
+        {
+            const int j = i + shift;
+            float shiftedL = j >= 0 ? l[j] : tailLeft[(size_t) (step + j)];
+            float shiftedR = j >= 0 ? r[j] : tailRight[(size_t) (step + j)];
+            if (shift != 0 && i < fade)
+            {
+                const float w = (float) (i + 1) / (float) fade;
+                shiftedL = (1.0f - w) * l[i] + w * shiftedL;
+                shiftedR = (1.0f - w) * r[i] + w * shiftedR;
+            }
+            outLeft[(size_t) i] = shiftedL;
+            outRight[(size_t) i] = shiftedR;
+        }
+        std::copy (l + n - step, l + n, tailLeft.begin());
+        std::copy (r + n - step, r + n, tailRight.begin());
+        return count;
+    }
+
+    float* left() noexcept { return outLeft.data(); }
+    float* right() noexcept { return outRight.data(); }
+
+private:
+    std::vector<float> outLeft, outRight, tailLeft, tailRight;
+};
+
 // The message thread's part of what the CLI and the player do before playing.
 juce::String configure (PracticeEngine& engine, const RenderSettings& settings)
 {
@@ -210,12 +255,14 @@ RenderOutcome renderOffline (const RenderSettings& settings, const RenderSink& s
     // (negative while the stretcher fills). The frame that came from input
     // frame 0 starts the file; until the stretcher reports it, the blocks are
     // held. While the stretcher settles its buffer it falls behind by a few
-    // ms; the render catches up by dropping a few frames under a crossfade.
+    // ms, and may later gain some back; the render follows by dropping or
+    // repeating a few frames at a time under a crossfade.
     std::vector<float> heldLeft, heldRight;
     int64_t heldStart = 0, dropped = 0;
     bool started = false;
     const int64_t maxHeld = 64 * blockFrames;
-    const int catchUp = 8, catchUpFade = 256;
+    double drift = 0.0;
+    ShiftingCrossfade shifter;
     const int64_t blockLimit = total / blockFrames + 4096;
 
     for (int64_t block = 0; outcome.frames < total; ++block)
@@ -257,19 +304,17 @@ RenderOutcome renderOffline (const RenderSettings& settings, const RenderSink& s
             continue;
         }
 
-        int skip = 0;
-        if (startFrame - (double) dropped >= (double) catchUp)
+        // The stretcher's report moves in hops: follow its average.
+        drift += (startFrame - (double) dropped - drift) * 0.1;
+        int shift = 0;
+        if (std::abs (drift) >= (double) ShiftingCrossfade::step)
         {
-            skip = catchUp;
-            for (int i = catchUpFade - 1; i >= 0; --i)
-            {
-                const float w = (float) (i + 1) / (float) catchUpFade;
-                left[(size_t) (i + skip)] = (1.0f - w) * left[(size_t) i] + w * left[(size_t) (i + skip)];
-                right[(size_t) (i + skip)] = (1.0f - w) * right[(size_t) i] + w * right[(size_t) (i + skip)];
-            }
-            dropped += skip;
+            shift = drift > 0.0 ? ShiftingCrossfade::step : -ShiftingCrossfade::step;
+            dropped += shift;
+            drift -= shift;
         }
-        if (! emit (left.data() + skip, right.data() + skip, blockFrames - skip))
+        const int count = shifter.apply (left.data(), right.data(), blockFrames, shift);
+        if (! emit (shifter.left(), shifter.right(), count))
             break;
         if (progress != nullptr)
             progress->store ((float) outcome.frames / (float) std::max<int64_t> (total, 1));

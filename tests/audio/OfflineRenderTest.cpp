@@ -17,9 +17,12 @@ namespace
 {
 constexpr double rate = 44100.0;
 // The stretcher reports where its output came from to within 2 ms of input
-// (TimeStretchRubberBand.ReportedLatencyMatchesWhereTheMarksComeOut), which is
-// 4 ms of output at half speed; the render is held to 5 ms.
-constexpr double tolerance = 0.005 * rate;
+// (TimeStretchRubberBand.ReportedLatencyMatchesWhereTheMarksComeOut); below
+// normal speed that is more than 2 ms of output.
+double tolerance (double speed)
+{
+    return 0.002 * rate * std::max (1.0, 1.0 / speed);
+}
 
 std::vector<float> renderLeft (const RenderSettings& settings)
 {
@@ -40,7 +43,7 @@ AudioFileDataPtr loadFile (const juce::File& file)
     return loaded.data;
 }
 
-TEST (OfflineRender, MarksLandAtTheirTimeOverSpeedWithinFiveMilliseconds)
+TEST (OfflineRender, MarksLandAtTheirTimeOverSpeedWithinTwoMillisecondsOfSongTime)
 {
     test::TempDir dir;
     const test::Marks marks;
@@ -60,7 +63,7 @@ TEST (OfflineRender, MarksLandAtTheirTimeOverSpeedWithinFiveMilliseconds)
         for (size_t k = 0; k < centres.size(); ++k)
         {
             const double expected = (double) (marks.first + (int64_t) k * marks.period) / speed;
-            EXPECT_NEAR (centres[k], expected, tolerance) << "mark " << k;
+            EXPECT_NEAR (centres[k], expected, tolerance (speed)) << "mark " << k;
         }
     }
 }
@@ -81,8 +84,8 @@ TEST (OfflineRender, SelectionAndRepeatedLoopStartOnTheirFirstFrame)
     EXPECT_EQ ((int64_t) out.size(), std::llround (2.0 * rate / 0.75));
     auto centres = test::burstCentroids (out);
     ASSERT_EQ (centres.size(), 2u);
-    EXPECT_NEAR (centres[0], 0.5 * rate / 0.75, tolerance);
-    EXPECT_NEAR (centres[1], 1.5 * rate / 0.75, tolerance);
+    EXPECT_NEAR (centres[0], 0.5 * rate / 0.75, tolerance (0.75));
+    EXPECT_NEAR (centres[1], 1.5 * rate / 0.75, tolerance (0.75));
 
     // The loop 2.0 ... 3.0 s three times: its one mark, once a pass.
     settings.startSample = 0;
@@ -96,7 +99,7 @@ TEST (OfflineRender, SelectionAndRepeatedLoopStartOnTheirFirstFrame)
     centres = test::burstCentroids (out);
     ASSERT_EQ (centres.size(), 3u);
     for (size_t k = 0; k < 3; ++k)
-        EXPECT_NEAR (centres[k], (0.5 + (double) k) * rate / 0.75, tolerance) << "pass " << k;
+        EXPECT_NEAR (centres[k], (0.5 + (double) k) * rate / 0.75, tolerance (0.75)) << "pass " << k;
 }
 
 // Keeps both cores busy and the disk reading while renders run.
