@@ -223,6 +223,49 @@ TEST (RenderCommand, HugeSamplesReachTheDeviceBounded)
     EXPECT_GT (loudest, 1.0f) << "the signal was silenced instead of bounded";
 }
 
+// Each format by name or by the file's extension, a selection and a loop
+// repeated: the file is read back at its rate and is as long as the range at
+// that speed.
+TEST (RenderCommand, FormatsSelectionsAndRepeatedLoopsWriteTheirLength)
+{
+    test::TempDir dir;
+    const auto song = test::writeWav (dir.file ("a440.wav"), 2, rate, (int64_t) (4 * rate), 16,
+                                      [] (int, int64_t i) { return test::sine (440.0, rate) (0, i); });
+    struct Case
+    {
+        juce::StringArray args;
+        juce::String outName;
+        double fileRate;
+        double seconds;
+        double tolerance; // the lossy codecs' padding
+    };
+    const Case cases[] = {
+        { { "--format", "wav16" }, "a.wav", rate, 4.0, 0.0 },
+        { { "--format", "wav24", "--speed", "0.5" }, "b.wav", rate, 8.0, 0.0 },
+        { {}, "c.flac", rate, 4.0, 0.0 },
+        { { "--start", "1", "--end", "2.5", "--speed", "0.75" }, "d.flac", rate, 2.0, 0.0 },
+        { { "--loop", "1", "2", "--repeat", "3", "--speed", "1.5" }, "e.flac", rate, 2.0, 0.0 },
+        { {}, "f.mp3", rate, 4.0, 0.06 },
+        { { "--device-rate", "96000" }, "g.mp3", 48000.0, 4.0, 0.06 },
+        { {}, "h.opus", 48000.0, 4.0, 0.03 },
+        { { "--format", "opus" }, "i.ogg", 48000.0, 4.0, 0.03 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.outName + " " + c.args.joinIntoString (" "));
+        const auto out = dir.file (c.outName);
+        auto args = c.args;
+        args.insert (0, song.getFullPathName());
+        args.addArray ({ "--out", out.getFullPathName() });
+        const auto run = runCli (args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        auto loaded = AudioFileLoader::loadFromFile (out);
+        ASSERT_TRUE (loaded.ok) << loaded.error;
+        EXPECT_EQ (loaded.data->sampleRate, c.fileRate);
+        EXPECT_NEAR ((double) loaded.data->numSamples / c.fileRate, c.seconds, c.tolerance + 1.0 / c.fileRate);
+    }
+}
+
 TEST (RenderCommand, BadInputGivesItsSentenceAndStatusTwo)
 {
     test::TempDir dir;
@@ -255,6 +298,14 @@ TEST (RenderCommand, BadInputGivesItsSentenceAndStatusTwo)
         { { song.getFullPathName(), "--loop", "0.5", "0.6", "--out", out }, "--loop must be at least a quarter of a second long." },
         { { song.getFullPathName(), "--seek", "5", "--out", out }, "--seek lies past the end of the song." },
         { { song.getFullPathName(), "--device-rate", "100", "--out", out }, "--device-rate must be between 8000 and 384000." },
+        { { song.getFullPathName(), "--format", "aiff", "--out", out },
+          "Unknown format \"aiff\": use wav16, wav24, wavf, flac, mp3 or opus." },
+        { { song.getFullPathName(), "--out", dir.file ("out.xyz").getFullPathName() },
+          "Cannot tell the format from \"out.xyz\": use --format wav16, wav24, wavf, flac, mp3 or opus." },
+        { { song.getFullPathName(), "--repeat", "3", "--out", out }, "--repeat needs --loop A_SEC B_SEC." },
+        { { song.getFullPathName(), "--loop", "0", "0.5", "--repeat", "0", "--out", out },
+          "--repeat must be a whole number from 1 to 1000." },
+        { { song.getFullPathName(), "--start", "0.5", "--end", "0.5", "--out", out }, "--end must lie after --start." },
     };
     for (const auto& c : cases)
     {

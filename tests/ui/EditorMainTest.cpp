@@ -286,6 +286,7 @@ TEST_F (EditorMain, CompactMenuItemsInOrder)
         "Import All Stems (Multi-Select)...",
         "Download Local Whisper Model (~142 MB)...",
         "---",
+        juce::String::fromUTF8 ("Export Audio\xe2\x80\xa6"),
         "Save Session...",
         "Open Session...",
         "Clear Current Work (New Session)",

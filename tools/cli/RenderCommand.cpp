@@ -1,14 +1,15 @@
 // tunewright-cli render: plays a song (or its stem mix) through the practice
-// engine as a real-time audio device would (512-frame blocks at the device
-// rate, the non-real-time flag off) and writes what the device received to a
-// stereo 32-bit float WAV file. Used to check speed, transpose, loop, seek and mix by ear
-// or by measurement without a sound card.
+// engine as the player would (speed, transpose, loop, mix, gain) and writes
+// what a device would receive, at the device rate, to an audio file. The render
+// runs offline (audio/AudioExport.h): it waits for every page it reads, starts
+// in time with the song and streams to disk block by block, so an hour needs
+// no more memory than a minute. Used to export a practice take and to check
+// speed, transpose, loop, seek and mix by ear or by measurement.
 #include "CliCommands.h"
 
+#include "audio/AudioExport.h"
 #include "audio/AudioFileLoader.h"
 #include "audio/PracticeEngine.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <optional>
@@ -18,16 +19,14 @@ namespace cvt::tunewright::cli
 
 namespace
 {
-constexpr int blockFrames = 512;
-// Without --seconds the render stops at the song's end; a loop never ends, and
-// an hour is more than any practice take.
-constexpr double maxDefaultSeconds = 3600.0;
-// What the stretcher still holds when the source runs out.
-constexpr double tailSeconds = 1.0;
+// An hour is more than any practice take.
+constexpr double maxSeconds = 3600.0;
+constexpr int maxRepeats = 1000;
 
 const char* const usageText = "usage: tunewright-cli render SONG [--stem SLOT=FILE]... [--stems] [--speed S] "
-                              "[--semitones N] [--cents C] [--loop A_SEC B_SEC] [--seek SEC] [--gain G] [--seconds N] "
-                              "[--device-rate R] --out OUT.wav";
+                              "[--semitones N] [--cents C] [--formant] [--loop A_SEC B_SEC [--repeat N]] [--start SEC] "
+                              "[--end SEC] [--gain G] [--seconds N] [--device-rate R] "
+                              "[--format wav16|wav24|wavf|flac|mp3|opus] --out OUT";
 
 struct StemArgument
 {
@@ -44,11 +43,15 @@ struct RenderOptions
     double speed = 1.0;
     double semitones = 0.0;
     double cents = 0.0;
+    bool formant = false;
     std::optional<std::pair<double, double>> loop;
+    std::optional<int> repeat;
     double seekSeconds = 0.0;
+    std::optional<double> endSeconds;
     float gain = 1.0f;
     std::optional<double> seconds;
     double deviceRate = 44100.0;
+    std::optional<ExportFormat> format;
 };
 
 // Thrown by the parser: the exit status and the sentence for stderr.
@@ -123,8 +126,27 @@ RenderOptions parse (const juce::StringArray& args)
             const double b = numberArgument (arg, value());
             options.loop = std::make_pair (a, b);
         }
-        else if (arg == "--seek")
+        else if (arg == "--formant")
+            options.formant = true;
+        else if (arg == "--repeat")
+        {
+            const double n = numberArgument (arg, value());
+            if (n != std::round (n) || n < 1 || n > maxRepeats)
+                throw ArgumentProblem { exitInputError, "--repeat must be a whole number from 1 to 1000." };
+            options.repeat = (int) n;
+        }
+        else if (arg == "--seek" || arg == "--start")
             options.seekSeconds = numberArgument (arg, value());
+        else if (arg == "--end")
+            options.endSeconds = numberArgument (arg, value());
+        else if (arg == "--format")
+        {
+            const auto name = value();
+            options.format = exportFormatNamed (name);
+            if (! options.format)
+                throw ArgumentProblem { exitInputError, "Unknown format \"" + name
+                                                            + "\": use wav16, wav24, wavf, flac, mp3 or opus." };
+        }
         else if (arg == "--gain")
             options.gain = (float) numberArgument (arg, value());
         else if (arg == "--seconds")
@@ -158,12 +180,21 @@ RenderOptions parse (const juce::StringArray& args)
         throw ArgumentProblem { exitInputError, "--gain must be between 0 and 2." };
     if (options.seekSeconds < 0.0)
         throw ArgumentProblem { exitInputError, "--seek must not be negative." };
-    if (options.seconds && (*options.seconds <= 0.0 || *options.seconds > maxDefaultSeconds))
+    if (options.seconds && (*options.seconds <= 0.0 || *options.seconds > maxSeconds))
         throw ArgumentProblem { exitInputError, "--seconds must be above 0 and at most 3600." };
     if (options.deviceRate < 8000.0 || options.deviceRate > 384000.0)
         throw ArgumentProblem { exitInputError, "--device-rate must be between 8000 and 384000." };
     if (options.loop && (options.loop->first < 0.0 || options.loop->second <= options.loop->first))
         throw ArgumentProblem { exitInputError, "--loop needs 0 <= A_SEC < B_SEC." };
+    if (options.repeat && ! options.loop)
+        throw ArgumentProblem { exitInputError, "--repeat needs --loop A_SEC B_SEC." };
+    if (options.endSeconds && *options.endSeconds <= options.seekSeconds)
+        throw ArgumentProblem { exitInputError, "--end must lie after --start." };
+    if (! options.format)
+        options.format = exportFormatForFile (options.out);
+    if (! options.format)
+        throw ArgumentProblem { exitInputError, "Cannot tell the format from \"" + options.out.getFileName()
+                                                    + "\": use --format wav16, wav24, wavf, flac, mp3 or opus." };
     return options;
 }
 
@@ -175,50 +206,46 @@ AudioFileDataPtr load (const juce::File& file)
     return loaded.data;
 }
 
-// Sets the engine up as the options say; the message thread's part.
-void configure (PracticeEngine& engine, const RenderOptions& options, const AudioFileDataPtr& song)
+// What the player would be set to, as the options say.
+RenderSettings settingsFor (const RenderOptions& options, const AudioFileDataPtr& song)
 {
-    engine.setSong (song, PracticeEngine::StemPolicy::clearStems);
+    RenderSettings settings;
+    settings.song = song;
     for (const auto& stem : options.stems)
     {
-        engine.setStemName (stem.slot, stem.file.getFileNameWithoutExtension());
-        engine.setStemAudio (stem.slot, load (stem.file));
+        auto& slot = settings.stems.stems[(size_t) stem.slot];
+        slot.name = stem.file.getFileNameWithoutExtension();
+        slot.audio = load (stem.file);
     }
-    if (options.playStems)
-        engine.setSourceMode (AudioSourceMode::stems);
-    engine.setSpeed (options.speed);
-    engine.setTranspose ((int) options.semitones, options.cents);
-    engine.setOutputGainLinear (options.gain);
+    settings.stems.mode = options.playStems ? AudioSourceMode::stems : AudioSourceMode::original;
+    settings.speed = options.speed;
+    settings.semitones = (int) options.semitones;
+    settings.cents = options.cents;
+    settings.formantPreserved = options.formant;
+    settings.outputGain = options.gain;
+    settings.outputRate = options.deviceRate;
 
-    // The seek also primes the pages where playback starts.
     const auto toSample = [&] (double seconds) { return (int64_t) std::llround (seconds * song->sampleRate); };
-    if (toSample (options.seekSeconds) > song->numSamples)
+    settings.startSample = toSample (options.seekSeconds);
+    if (settings.startSample > song->numSamples)
         throw ArgumentProblem { exitInputError, "--seek lies past the end of the song." };
-    engine.seekToSample (toSample (options.seekSeconds));
+    if (options.endSeconds)
+        settings.endSample = std::min (toSample (*options.endSeconds), song->numSamples);
 
     if (options.loop)
     {
-        const int64_t a = toSample (options.loop->first), b = toSample (options.loop->second);
-        if (b > song->numSamples)
+        settings.loop = true;
+        settings.loopStart = toSample (options.loop->first);
+        settings.loopEnd = toSample (options.loop->second);
+        settings.repeats = options.repeat.value_or (1);
+        if (settings.loopEnd > song->numSamples)
             throw ArgumentProblem { exitInputError, "--loop ends past the end of the song." };
-        if (! engine.setLoopA (a) || ! engine.setLoopB (b) || ! engine.setLoopEnabled (true))
+        if (settings.loopEnd - settings.loopStart < (int64_t) std::floor (song->sampleRate * 0.25))
             throw ArgumentProblem { exitInputError, "--loop must be at least a quarter of a second long." };
     }
-}
-
-bool writeWav (const juce::File& file, const std::vector<float>& left, const std::vector<float>& right, double rate)
-{
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (! stream->openedOk())
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    const float* channels[2] = { left.data(), right.data() };
-    return writer->writeFromFloatArrays (channels, 2, (int) left.size());
+    if (options.seconds)
+        settings.outputFrames = (int64_t) std::llround (*options.seconds * options.deviceRate);
+    return settings;
 }
 
 int runRender (const juce::StringArray& args)
@@ -226,36 +253,13 @@ int runRender (const juce::StringArray& args)
     try
     {
         const auto options = parse (args);
-        const auto song = load (options.song);
-
-        PracticeEngine engine;
-        engine.prepare (options.deviceRate, blockFrames, 2);
-        configure (engine, options, song);
-        engine.play();
-
-        const double songSeconds = (double) song->numSamples / song->sampleRate;
-        const double seconds = options.seconds.value_or (
-            std::min (maxDefaultSeconds, (songSeconds - options.seekSeconds) / options.speed + tailSeconds));
-        const auto totalFrames = (int64_t) std::llround (seconds * options.deviceRate);
-
-        std::vector<float> left, right;
-        left.reserve ((size_t) totalFrames);
-        right.reserve ((size_t) totalFrames);
-        std::vector<float> blockLeft (blockFrames), blockRight (blockFrames);
-        float* channels[2] = { blockLeft.data(), blockRight.data() };
-        while ((int64_t) left.size() < totalFrames)
-        {
-            engine.processBlock (channels, 2, blockFrames, false);
-            const auto n = (size_t) std::min<int64_t> (blockFrames, totalFrames - (int64_t) left.size());
-            left.insert (left.end(), blockLeft.begin(), blockLeft.begin() + (std::ptrdiff_t) n);
-            right.insert (right.end(), blockRight.begin(), blockRight.begin() + (std::ptrdiff_t) n);
-            // Without --seconds the render ends when the device would fall silent.
-            if (! options.seconds && ! engine.getSnapshot().isPlaying)
-                break;
-        }
-
-        if (! writeWav (options.out, left, right, options.deviceRate))
-            throw ArgumentProblem { exitInputError, "Cannot write " + options.out.getFullPathName() + "." };
+        ExportRequest request;
+        request.settings = settingsFor (options, load (options.song));
+        request.format = *options.format;
+        request.destination = options.out;
+        const auto outcome = exportAudio (request);
+        if (! outcome.ok)
+            throw ArgumentProblem { exitInputError, outcome.error };
         return exitOk;
     }
     catch (const ArgumentProblem& problem)
@@ -267,9 +271,10 @@ int runRender (const juce::StringArray& args)
 
 const CommandRegistration registration {
     "render",
-    "render SONG [options] --out OUT.wav   play through the practice engine into a WAV file "
-    "(--stem SLOT=FILE, --stems, --speed S, --semitones N, --cents C, --loop A B, --seek SEC, --gain G, --seconds N, "
-    "--device-rate R)",
+    "render SONG [options] --out OUT   play through the practice engine into an audio file "
+    "(--stem SLOT=FILE, --stems, --speed S, --semitones N, --cents C, --formant, --loop A B, --repeat N, "
+    "--start SEC, --end SEC, --gain G, --seconds N, --device-rate R, --format wav16|wav24|wavf|flac|mp3|opus; "
+    "the format follows OUT's extension unless given)",
     runRender
 };
 } // namespace

@@ -21,6 +21,9 @@ juce::PopupMenu TunewrightAudioProcessorEditor::buildCompactMenu()
                   whisperInstalled ? "Whisper Model Installed (Ready)" : "Download Local Whisper Model (~142 MB)...",
                   ! whisperInstalled, whisperInstalled);
     menu.addSeparator();
+    const auto song = engine.getSong();
+    menu.addItem ((int) MenuItem::exportAudio, juce::String::fromUTF8 ("Export Audio\xe2\x80\xa6"),
+                  song != nullptr && song->numSamples > 0 && ! exportJob.isRunning());
     menu.addItem ((int) MenuItem::saveSession, "Save Session...");
     menu.addItem ((int) MenuItem::openSession, "Open Session...");
     menu.addItem ((int) MenuItem::clearCurrentWork, "Clear Current Work (New Session)", processor.hasLoadedSessionContent());
@@ -120,6 +123,7 @@ void TunewrightAudioProcessorEditor::handleCompactMenuResult (int result)
             timeline.noteClipIndicatorCleared();
             break;
         case MenuItem::resetTranspose: engine.setTranspose (0, 0.0); break;
+        case MenuItem::exportAudio: openExportAudioDialog(); break;
         case MenuItem::preserveFormants: engine.setFormantPreserved (! engine.isFormantPreserved()); break;
         case MenuItem::stretchBackend:
         case MenuItem::loadStemFirst:

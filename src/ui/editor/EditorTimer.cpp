@@ -18,6 +18,7 @@ void TunewrightAudioProcessorEditor::timerCallback()
         loadingStrip.show (preloader.getCurrentFileName(), preloader.getProgress());
     else if (loadingStrip.isVisible())
         loadingStrip.setVisible (false);
+    updateExportStrip();
 
     auto& engine = processor.getEngine();
     const auto song = engine.getSong();

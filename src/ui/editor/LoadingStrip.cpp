@@ -10,10 +10,10 @@ LoadingStrip::LoadingStrip()
     addAndMakeVisible (cancelButton);
 }
 
-void LoadingStrip::show (const juce::String& fileName, float newProgress)
+void LoadingStrip::show (const juce::String& fileName, float newProgress, const juce::String& verb)
 {
     const auto percent = juce::roundToInt (100.0f * juce::jlimit (0.0f, 1.0f, newProgress));
-    const auto newText = juce::String::fromUTF8 ("Reading ") + fileName + juce::String::fromUTF8 ("\xe2\x80\xa6 ")
+    const auto newText = verb + " " + fileName + juce::String::fromUTF8 ("\xe2\x80\xa6 ")
                          + juce::String (percent) + " %";
     if (newText == text && std::abs (newProgress - progress) < 0.001f && isVisible())
         return;

@@ -15,7 +15,8 @@ class LoadingStrip : public juce::Component
 public:
     LoadingStrip();
 
-    void show (const juce::String& fileName, float progress);  // progress 0..1
+    // "Reading NAME… 40 %" (or another verb: "Exporting").
+    void show (const juce::String& fileName, float progress, const juce::String& verb = "Reading"); // progress 0..1
     void setTheme (const ThemePalette& palette);
 
     std::function<void()> onCancel;

@@ -75,6 +75,9 @@ TunewrightAudioProcessorEditor::TunewrightAudioProcessorEditor (TunewrightAudioP
     addChildComponent (statusBanner);
     addChildComponent (loadingStrip);
     loadingStrip.onCancel = [this] { processor.getMediaPreloader().cancel(); };
+    addChildComponent (exportStrip);
+    exportStrip.onCancel = [this] { exportJob.cancel(); };
+    exportStrip.getCancelButton().setTooltip ("Stop exporting; no file is left behind");
     visualiser.attachLyricRibbon (processor.getEngine(), processor.getDocument());
 
     // The host is a member: it outlives none of these calls.
@@ -445,6 +448,7 @@ void TunewrightAudioProcessorEditor::applyTheme()
     timeline.setTheme (palette);
     lyricsViews.setTheme (palette);
     loadingStrip.setTheme (palette);
+    exportStrip.setTheme (palette);
 
     statusBanner.setTheme (palette);
     repaint();
@@ -528,6 +532,7 @@ void TunewrightAudioProcessorEditor::resized()
     const int bannerWidth = middleArea.getWidth() < 241 ? 160 : middleArea.getWidth() - 80;
     statusBanner.setBounds (middleArea.getX() + 40, middleArea.getY() + 10, bannerWidth, 26);
     loadingStrip.setBounds (middleArea.getX() + 40, middleArea.getY() + 42, bannerWidth, 34);
+    exportStrip.setBounds (middleArea.getX() + 40, middleArea.getY() + 82, bannerWidth, 34);
 }
 
 void TunewrightAudioProcessorEditor::paint (juce::Graphics& g)

@@ -8,11 +8,13 @@
 // The member functions live in several files: PluginEditor.cpp (construction,
 // theme, layout, painting, presentation state, lyrics view), EditorTimer.cpp,
 // EditorKeyboard.cpp, EditorFileDrop.cpp, EditorMenu.cpp, EditorPrompts.cpp and
-// EditorChoosers.cpp (prompts and choosers), EditorReview.cpp.
+// EditorChoosers.cpp (prompts and choosers), EditorReview.cpp, EditorExport.cpp.
 #pragma once
 
+#include "app/AudioExportJob.h"
 #include "app/PluginProcessor.h"
 #include "ui/editor/EditorDialogs.h"
+#include "ui/editor/ExportAudioDialog.h"
 #include "ui/editor/LoadingStrip.h"
 #include "ui/editor/LyricsViewHost.h"
 #include "ui/editor/RightPanels.h"
@@ -94,6 +96,11 @@ public:
     void offerStartupRecoveryIfNeeded();
     void askAboutStartupRecovery();
     void openAlignmentReviewDialog();
+    // "Export Audio…": the choices, then where to save, then the render on the
+    // export job's thread with its progress strip; the banner says how it ended.
+    void openExportAudioDialog();
+    void chooseExportDestination (const ExportChoices& choices);
+    void startExport (const ExportChoices& choices, const juce::File& destination);
 
     // The menu's items, so tests can pick one without a pop-up.
     enum class MenuItem
@@ -117,6 +124,7 @@ public:
         stretchBackend,
         preserveFormants,
         resetTranspose,
+        exportAudio,
         loadStemFirst = 100,    // + slot
         shortcutInfoFirst = 200 // + line: the keys both presets share, for reading
     };
@@ -132,6 +140,8 @@ public:
     juce::String getBannerText() const { return statusBanner.getMessage(); }
     bool isBannerError() const noexcept { return statusBanner.isError(); }
     LoadingStrip& getLoadingStrip() noexcept { return loadingStrip; }
+    LoadingStrip& getExportStrip() noexcept { return exportStrip; }
+    AudioExportJob& getExportJob() noexcept { return exportJob; }
     int getBannerTicksRemaining() const noexcept { return statusBanner.getTicksRemaining(); }
     bool isReducedMotion() const noexcept { return reducedMotion; }
     bool isLyricsDocked() const noexcept { return lyricsViews.isDocked(); }
@@ -181,6 +191,7 @@ private:
     void applyReducedMotionToChildren();
     void stepSpeed (double step);
     void applyShortcutTooltips (KeyboardPreset preset);
+    void updateExportStrip();
     void stepTranspose (int semitones);
     bool closeLyricsViewsForEscape();
     void updateAnalysisViews (const TransportSnapshot& snapshot, bool hasSong, const AnalysisProgress& progress,
@@ -203,6 +214,8 @@ private:
     bool recoveryOfferChecked = false;
     juce::StringArray filesAwaitingRecovery;
     LoadingStrip loadingStrip;
+    LoadingStrip exportStrip;
+    ExportChoices lastExportChoices;
     juce::TextButton practiceModeButton { "P" };
     juce::TextButton lyricsModeButton { "L" };
     juce::TextButton settingsModeButton { "S" };
@@ -235,6 +248,9 @@ private:
     ThemePalette backgroundCachePalette;
     juce::Rectangle<int> middleArea;
     juce::Rectangle<int> rightPanelsArea;
+
+    // Destroyed first: a running export is cancelled and joined before the rest goes.
+    AudioExportJob exportJob;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TunewrightAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TunewrightAudioProcessorEditor)
