@@ -87,8 +87,8 @@ menu_item() {
   [ -n "$menu" ] || fail "the menu did not open"
   click_in_window "$menu" 80 "$1"; sleep 0.5
 }
-menu_save_session=88
-menu_open_session=110
+menu_save_session=110
+menu_open_session=132
 
 # The lyrics, docked in the middle of the window: rows (a click selects the
 # line and moves the playhead to it), the line editor and its Apply button,

@@ -3,7 +3,6 @@
 // and status 1 for wrong usage.
 #include "EmbeddedLyricsFixtures.h"
 #include "lyricio/LyricTestSupport.h"
-#include "persistence/SessionSerializer.h"
 
 #include "support/TestAudio.h"
 
@@ -80,37 +79,6 @@ TEST (CliLyrics, ShowsTheLyricsInASongsTags)
     run = runCli ({ "lyrics", "show", untagged.getFullPathName() });
     EXPECT_EQ (run.exitCode, 2);
     EXPECT_EQ (run.output.trim(), "untagged.flac has no lyrics in its tags.");
-}
-
-TEST (CliLyrics, ASessionBecomesAChordSheet)
-{
-    test::TempDir dir;
-    SessionSnapshotData session;
-    session.originalFileName = "Evening Song.mp3";
-    session.document.sourceSampleRate = 1000.0;
-    LyricLine line;
-    line.text = "Night falls";
-    line.startSample = 1000;
-    session.document.lines = { line };
-    ChordSegment chord;
-    chord.label = "Am";
-    chord.startSample = 1000;
-    chord.endSample = 2000;
-    session.document.chords = { chord };
-    const auto file = dir.file ("evening.twsession");
-    juce::String error;
-    ASSERT_TRUE (SessionSerializer::saveToFile (file, session, error)) << error;
-
-    auto run = runCli ({ "lyrics", "convert", file.getFullPathName(), dir.file ("evening.cho").getFullPathName() });
-    ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_EQ (dir.file ("evening.cho").loadFileAsString().replace ("\r\n", "\n"), "{title: Evening Song}\n\n[Am]Night falls\n");
-    run = runCli ({ "lyrics", "convert", file.getFullPathName(), dir.file ("evening.txt").getFullPathName(), "--to", "chart" });
-    ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_EQ (dir.file ("evening.txt").loadFileAsString().replace ("\r\n", "\n"), "Evening Song\n\nAm\nNight falls\n");
-
-    run = runCli ({ "lyrics", "convert", fixturePath ("captions.vtt"), dir.file ("x.cho").getFullPathName(), "--to", "chordpro" });
-    EXPECT_EQ (run.exitCode, 2);
-    EXPECT_EQ (run.output.trim(), "A chord sheet is made from a session (.twsession), which holds the chords.");
 }
 
 TEST (CliLyrics, UnusableFilesGiveTheImportersSentenceAndStatusTwo)

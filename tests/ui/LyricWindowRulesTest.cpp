@@ -109,8 +109,8 @@ TEST (LyricWindowRules, ChooserSettings)
     EXPECT_EQ (import.flags & juce::FileBrowserComponent::canSelectMultipleItems, 0);
 
     const auto exportSettings = LyricWindowRules::exportChooserSettings();
-    EXPECT_EQ (exportSettings.title, "Export lyrics (LRC, SRT, WebVTT, TXT)");
-    EXPECT_EQ (exportSettings.patterns, "*.lrc;*.srt;*.vtt;*.txt");
+    EXPECT_EQ (exportSettings.title, "Export lyrics (LRC, SRT, WebVTT, TXT) or a chord sheet (ChordPro)");
+    EXPECT_EQ (exportSettings.patterns, "*.lrc;*.srt;*.vtt;*.txt;*.cho;*.chordpro");
     EXPECT_EQ (exportSettings.initialLocation.getFileName(), "lyrics.lrc");
     EXPECT_NE (exportSettings.flags & juce::FileBrowserComponent::saveMode, 0);
     EXPECT_NE (exportSettings.flags & juce::FileBrowserComponent::warnAboutOverwriting, 0);
