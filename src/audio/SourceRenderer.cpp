@@ -1,5 +1,7 @@
 #include "audio/SourceRenderer.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -41,16 +43,22 @@ int accumulateFrames (const SourceView& source, const FrameSource& frames, const
                 stop = std::min (stop, (int) std::clamp (std::ceil (limit - positions[0]), 0.0, (double) count));
             const float* fromLeft = frames.memoryLeft + (first - frames.base);
             const float* fromRight = frames.memoryRight + (first - frames.base);
-            float peak = 0.0f;
-            for (int i = begin; i < stop; ++i)
+            if (stop > begin)
             {
-                const float l = source.gain * fromLeft[i], r = source.gain * fromRight[i];
-                left[i] += l;
-                right[i] += r;
-                peak = std::max ({ peak, std::abs (l), std::abs (r) });
+                // Vector adds: at speed 1.0 with many stems this loop is most of the engine's work.
+                const int n = stop - begin;
+                juce::FloatVectorOperations::addWithMultiply (left + begin, fromLeft + begin, source.gain, n);
+                juce::FloatVectorOperations::addWithMultiply (right + begin, fromRight + begin, source.gain, n);
+                if (source.peak != nullptr)
+                {
+                    // |g·x| is |g|·|x| exactly, and scaling by |g| keeps the order of magnitudes.
+                    const auto l = juce::FloatVectorOperations::findMinAndMax (fromLeft + begin, n);
+                    const auto r = juce::FloatVectorOperations::findMinAndMax (fromRight + begin, n);
+                    const float largest = std::max ({ std::abs (l.getStart()), std::abs (l.getEnd()),
+                                                      std::abs (r.getStart()), std::abs (r.getEnd()) });
+                    *source.peak = std::max (*source.peak, std::abs (source.gain) * largest);
+                }
             }
-            if (source.peak != nullptr)
-                *source.peak = std::max (*source.peak, peak);
             return count;
         }
     }
