@@ -5,6 +5,8 @@
 // Used through registerProgramFormats (audio/AudioFormats.cpp).
 #include "audio/FfmpegAudioFormat.h"
 
+#include "audio/LibraryReaderOpening.h"
+
 #include "audio/FfmpegDemuxer.h"
 
 extern "C"
@@ -481,16 +483,7 @@ juce::Array<int> FfmpegAudioFormat::getPossibleBitDepths()
 
 juce::AudioFormatReader* FfmpegAudioFormat::createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails)
 {
-    if (sourceStream == nullptr)
-        return nullptr;
-
-    auto reader = std::make_unique<FfmpegReader> (sourceStream);
-    if (reader->open())
-        return reader.release();
-
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
-    return nullptr;
+    return openLibraryReader<FfmpegReader> (sourceStream, deleteStreamIfOpeningFails);
 }
 
 } // namespace cvt::tunewright

@@ -4,6 +4,8 @@
 // Used through registerProgramFormats (audio/AudioFormats.cpp).
 #include "audio/Mpg123AudioFormat.h"
 
+#include "audio/LibraryReaderOpening.h"
+
 #include <mpg123.h>
 
 #include <algorithm>
@@ -294,16 +296,7 @@ juce::Array<int> Mpg123AudioFormat::getPossibleBitDepths()
 juce::AudioFormatReader* Mpg123AudioFormat::createReaderFor (juce::InputStream* sourceStream,
                                                              bool deleteStreamIfOpeningFails)
 {
-    if (sourceStream == nullptr)
-        return nullptr;
-
-    auto reader = std::make_unique<Mpg123Reader> (sourceStream);
-    if (reader->open())
-        return reader.release();
-
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
-    return nullptr;
+    return openLibraryReader<Mpg123Reader> (sourceStream, deleteStreamIfOpeningFails);
 }
 
 } // namespace cvt::tunewright
